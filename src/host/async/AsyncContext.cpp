@@ -1,0 +1,102 @@
+#include "host/async/AsyncContext.h"
+
+#include <algorithm>
+
+namespace host {
+
+namespace {
+// Written and read only on the threads that create and destroy contexts (the main thread); workers reach
+// their context through the executor they run on, never through this.
+std::atomic<AsyncContext*> gCurrent{nullptr};
+}  // namespace
+
+AsyncContext::AsyncContext(unsigned poolThreads)
+    : pool_(poolThreads), previous_(gCurrent.exchange(this, std::memory_order_acq_rel)) {}
+
+AsyncContext::~AsyncContext() {
+    // Finish background work first so nothing posts into queues we are about to clear.
+    pool_.Shutdown();
+    std::vector<Work> frameWork;
+    std::vector<Timer> timers;
+    {
+        std::lock_guard lock(waitersMutex_);
+        frameWork.swap(nextFrame_);
+        timers.swap(timers_);
+    }
+    for (auto& w : frameWork) w.Discard();
+    for (auto& t : timers) t.work.Discard();
+    mainQueue_.DiscardAll();
+
+    // Whatever is still suspended belongs to a root; destroying the roots frees the whole chains below them.
+    std::vector<void*> roots;
+    {
+        std::lock_guard lock(rootsMutex_);
+        shuttingDown_ = true;
+        roots.assign(roots_.begin(), roots_.end());
+        roots_.clear();
+    }
+    for (void* r : roots) std::coroutine_handle<>::from_address(r).destroy();
+
+    AsyncContext* expected = this;
+    gCurrent.compare_exchange_strong(expected, previous_, std::memory_order_acq_rel);
+}
+
+AsyncContext* AsyncContext::Current() { return gCurrent.load(std::memory_order_acquire); }
+
+void AsyncContext::BeginFrame(double deltaSeconds) {
+    engineTime_.store(engineTime_.load(std::memory_order_relaxed) + std::max(0.0, deltaSeconds),
+                      std::memory_order_release);
+    frameCount_.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void AsyncContext::RunFrameWaiters() {
+    std::vector<Work> ready;
+    std::vector<Timer> due;
+    const double now = EngineTime();
+    {
+        std::lock_guard lock(waitersMutex_);
+        ready.swap(nextFrame_);
+        // A tiny tolerance: frame deltas such as 1/60 don't add up to whole seconds exactly.
+        constexpr double kEpsilon = 1e-9;
+        auto split = std::stable_partition(timers_.begin(), timers_.end(), [&](const Timer& t) {
+            return !(t.due <= now + kEpsilon || t.work.Stopped());
+        });
+        due.assign(std::make_move_iterator(split), std::make_move_iterator(timers_.end()));
+        timers_.erase(split, timers_.end());
+    }
+    std::sort(due.begin(), due.end(),
+              [](const Timer& a, const Timer& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+
+    IExecutor* previous = detail::ThreadExecutor();
+    detail::SetThreadExecutor(&mainQueue_);
+    for (auto& w : ready) w.Run();
+    for (auto& t : due) t.work.Run();
+    detail::SetThreadExecutor(previous);
+}
+
+void AsyncContext::AddNextFrameWaiter(Work work) {
+    std::lock_guard lock(waitersMutex_);
+    nextFrame_.push_back(std::move(work));
+}
+
+void AsyncContext::AddTimer(double seconds, Work work) {
+    std::lock_guard lock(waitersMutex_);
+    timers_.push_back(Timer{EngineTime() + std::max(0.0, seconds), timerOrder_++, std::move(work)});
+}
+
+size_t AsyncContext::PendingTimers() const {
+    std::lock_guard lock(waitersMutex_);
+    return timers_.size();
+}
+
+void AsyncContext::RegisterRoot(std::coroutine_handle<> root) {
+    std::lock_guard lock(rootsMutex_);
+    roots_.insert(root.address());
+}
+
+void AsyncContext::UnregisterRoot(std::coroutine_handle<> root) {
+    std::lock_guard lock(rootsMutex_);
+    if (!shuttingDown_) roots_.erase(root.address());
+}
+
+}  // namespace host

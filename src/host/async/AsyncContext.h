@@ -1,0 +1,74 @@
+#pragma once
+
+#include <atomic>
+#include <coroutine>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "host/async/MainThreadQueue.h"
+#include "host/async/ThreadPool.h"
+
+namespace host {
+
+// The executors and frame-driven waits of one app (or one test). Created on the thread that will run the frames;
+// while it lives it is AsyncContext::Current(). The Engine owns one.
+class AsyncContext {
+public:
+    explicit AsyncContext(unsigned poolThreads = ThreadPool::DefaultThreadCount());
+    ~AsyncContext();
+    AsyncContext(const AsyncContext&) = delete;
+    AsyncContext& operator=(const AsyncContext&) = delete;
+
+    static AsyncContext* Current();
+
+    MainThreadQueue& MainQueue() { return mainQueue_; }
+    ThreadPool& Pool() { return pool_; }
+    bool IsMainThread() const { return mainQueue_.RunsOnCurrentThread(); }
+
+    // Frame time: advanced only by frames, so tests step it on a virtual clock.
+    double EngineTime() const { return engineTime_.load(std::memory_order_acquire); }
+    uint64_t FrameCount() const { return frameCount_.load(std::memory_order_acquire); }
+
+    // The frame loop's steps, in the order a frame runs them.
+    void BeginFrame(double deltaSeconds);
+    size_t DrainMainQueue() { return mainQueue_.Drain(); }
+    // Resumes what waited for this frame (NextFrame) and the timers that are due (WaitForSeconds).
+    void RunFrameWaiters();
+
+    void AddNextFrameWaiter(Work work);
+    void AddTimer(double seconds, Work work);
+    size_t PendingTimers() const;
+
+    // Coroutines that own themselves (routines, fire-and-forget starts) register here, so that a context that
+    // goes away with some of them still suspended can free them.
+    void RegisterRoot(std::coroutine_handle<> root);
+    void UnregisterRoot(std::coroutine_handle<> root);
+
+private:
+    struct Timer {
+        double due;
+        uint64_t order;
+        Work work;
+    };
+
+    MainThreadQueue mainQueue_;
+    ThreadPool pool_;
+    AsyncContext* previous_;
+
+    std::atomic<double> engineTime_{0.0};
+    std::atomic<uint64_t> frameCount_{0};
+
+    mutable std::mutex waitersMutex_;
+    std::vector<Work> nextFrame_;
+    std::vector<Timer> timers_;
+    uint64_t timerOrder_ = 0;
+
+    std::mutex rootsMutex_;
+    std::unordered_set<void*> roots_;
+    bool shuttingDown_ = false;
+};
+
+}  // namespace host

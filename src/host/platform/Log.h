@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+enum class LogLevel { Info, Warning, Error };
+
+std::string_view LogLevelName(LogLevel level);
+
+class ILogSink {
+public:
+    virtual ~ILogSink() = default;
+    // Called with the logger's lock held: sinks need no locking of their own and must not log.
+    virtual void Write(LogLevel level, std::string_view line) = 0;
+};
+
+// One logger with several sinks, safe to use from any thread.
+class Log {
+public:
+    void Info(std::string_view line) { Write(LogLevel::Info, line); }
+    void Warning(std::string_view line) { Write(LogLevel::Warning, line); }
+    void Error(std::string_view line) { Write(LogLevel::Error, line); }
+    void Write(LogLevel level, std::string_view line);
+
+    void AddSink(std::shared_ptr<ILogSink> sink);
+    void RemoveSink(const ILogSink* sink);
+
+private:
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<ILogSink>> sinks_;
+};
+
+class ConsoleSink final : public ILogSink {
+public:
+    void Write(LogLevel level, std::string_view line) override;
+};
+
+// Appends to a file (in the data folder, usually); the file is flushed after every line.
+class FileSink final : public ILogSink {
+public:
+    explicit FileSink(const std::string& path);
+    ~FileSink() override;
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+    bool IsOpen() const { return file_ != nullptr; }
+    void Write(LogLevel level, std::string_view line) override;
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+// Keeps every line for tests to read.
+class CaptureSink final : public ILogSink {
+public:
+    struct Entry {
+        LogLevel level;
+        std::string line;
+    };
+    void Write(LogLevel level, std::string_view line) override;
+
+    std::vector<Entry> Entries() const;
+    std::vector<std::string> Lines() const;
+    bool Contains(std::string_view text) const;  // any line holding text
+    size_t Count(std::string_view exactLine) const;
+    // Everything written, one line per entry, for searching secrets in all of it.
+    std::string AllText() const;
+    void Clear();
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
+
+}  // namespace host
