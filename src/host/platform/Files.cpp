@@ -1,0 +1,165 @@
+#include "host/platform/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <system_error>
+
+namespace host {
+namespace {
+
+[[noreturn]] void ThrowErrno(int error, std::string_view what, const std::string& path) {
+    throw std::system_error(error, std::generic_category(), std::string(what) + " '" + path + "'");
+}
+
+// Closes the descriptor on every path out of a function.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() { Close(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int Get() const { return fd_; }
+    // Returns the error of close(), which for some file systems is where a failed write is first reported.
+    int Close() {
+        if (fd_ < 0) return 0;
+        int result = ::close(fd_);
+        fd_ = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+std::string FolderOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+int WriteAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return 0;
+}
+
+int SyncFolder(const std::string& folder) {
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() < 0) return errno;
+    if (::fsync(dir.Get()) != 0) return errno;
+    return dir.Close();
+}
+
+std::string SafeReason(std::string_view reason) {
+    std::string out;
+    for (char c : reason) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                     c == '_';
+        if (plain) out += c;
+    }
+    return out.empty() ? "unusable" : out;
+}
+
+std::string UtcStamp() {
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
+template <typename Bytes>
+std::optional<Bytes> ReadWhole(const std::string& path) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0) {
+        if (errno == ENOENT) return std::nullopt;
+        ThrowErrno(errno, "cannot open", path);
+    }
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0) ThrowErrno(errno, "cannot stat", path);
+    if (!S_ISREG(info.st_mode)) ThrowErrno(EISDIR, "not a regular file", path);
+
+    Bytes content;
+    content.reserve(static_cast<size_t>(info.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ThrowErrno(errno, "cannot read", path);
+        }
+        if (got == 0) break;
+        content.insert(content.end(), buffer, buffer + got);
+    }
+    return content;
+}
+
+}  // namespace
+
+void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
+    const std::string folder = FolderOf(path);
+    // The temporary name must be unique: two writers of different files in one folder never collide, and a
+    // temporary left by a crash is never reused half-written.
+    std::string temp = path + ".tmp-XXXXXX";
+    FileDescriptor file(::mkostemp(temp.data(), O_CLOEXEC));
+    if (file.Get() < 0) ThrowErrno(errno, "cannot create a temporary file for", path);
+
+    auto fail = [&](int error, std::string_view what) {
+        file.Close();
+        ::unlink(temp.c_str());
+        ThrowErrno(error, what, path);
+    };
+    if (int error = WriteAll(file.Get(), bytes.data(), bytes.size())) fail(error, "cannot write");
+    if (::fsync(file.Get()) != 0) fail(errno, "cannot flush");
+    if (int error = file.Close()) fail(error, "cannot close");
+    if (::rename(temp.c_str(), path.c_str()) != 0) fail(errno, "cannot replace");
+    // The new content is in place; a failed folder flush only weakens durability across a power loss.
+    if (int error = SyncFolder(folder)) ThrowErrno(error, "cannot flush the folder of", path);
+}
+
+void WriteFileAtomic(const std::string& path, std::string_view text) {
+    WriteFileAtomic(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) { return ReadWhole<std::vector<uint8_t>>(path); }
+
+std::optional<std::string> ReadTextFile(const std::string& path) { return ReadWhole<std::string>(path); }
+
+std::optional<std::string> MoveAside(const std::string& path, std::string_view reason) {
+    const std::string base = path + "." + SafeReason(reason) + "-" + UtcStamp();
+    for (int attempt = 1; attempt < 1000; ++attempt) {
+        std::string target = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        // link + unlink instead of rename: rename would silently replace an earlier moved-aside file.
+        if (::link(path.c_str(), target.c_str()) == 0) {
+            ::unlink(path.c_str());
+            return target;
+        }
+        if (errno == EEXIST) continue;
+        // Some file systems have no hard links; fall back to rename after checking the name is free.
+        if (errno == EPERM || errno == ENOTSUP || errno == EXDEV) {
+            struct stat info {};
+            if (::lstat(target.c_str(), &info) == 0) continue;
+            if (::rename(path.c_str(), target.c_str()) == 0) return target;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace host

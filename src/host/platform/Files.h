@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+// Replaces the file's whole content so that a crash at any moment leaves either the old or the new content:
+// the bytes go to a temporary file in the same folder, are flushed to disk, renamed over the old file, and the
+// folder itself is flushed so the rename survives a power loss. The new file is readable by the user only.
+// Throws std::system_error (with the path in its message) when any step fails; the old file is then untouched
+// and no temporary file is left behind.
+void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes);
+void WriteFileAtomic(const std::string& path, std::string_view text);
+
+// The whole content of a file, or nothing when it does not exist. Any other failure (no permission, a folder,
+// an I/O error) throws std::system_error, so callers can tell "never written" from "cannot be read".
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& path);
+std::optional<std::string> ReadTextFile(const std::string& path);
+
+// Renames a file that cannot be used to path + "." + reason + "-" + a UTC time stamp (and "-2", "-3", ... when
+// that name is taken), so the next save does not overwrite what may still be recovered by hand.
+// reason is reduced to letters, digits, '-' and '_'. Returns the new path, or nothing when the file could not be
+// renamed (the caller should then warn and carry on).
+std::optional<std::string> MoveAside(const std::string& path, std::string_view reason);
+
+}  // namespace host
