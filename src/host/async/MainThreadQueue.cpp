@@ -7,10 +7,9 @@ MainThreadQueue::MainThreadQueue() : mainThread_(std::this_thread::get_id()) {}
 MainThreadQueue::~MainThreadQueue() { DiscardAll(); }
 
 void MainThreadQueue::Post(Work work) {
-    {
-        std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(work));
-    }
+    // Notify under the lock, for the same reason as the pool: the queue may be gone right after.
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(work));
     posted_.notify_one();
 }
 

@@ -63,53 +63,85 @@ void Start(Task<T> task, ErrorHandler onError) {
     detail::RunDetached(std::move(task), std::move(onError));
 }
 
+namespace detail {
+
+struct SyncWaitState {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::atomic<bool> done{false};
+    std::exception_ptr error;
+};
+
+// Owned by SyncWait's stack frame, so it needs no registration with the context and outlives nothing.
+struct SyncWaitTask {
+    struct promise_type {
+        SyncWaitState* state = nullptr;
+        SyncWaitTask get_return_object() noexcept {
+            return SyncWaitTask{std::coroutine_handle<promise_type>::from_promise(*this)};
+        }
+        std::suspend_always initial_suspend() const noexcept { return {}; }
+        auto final_suspend() const noexcept {
+            struct Signal {
+                bool await_ready() const noexcept { return false; }
+                void await_suspend(std::coroutine_handle<promise_type> h) const noexcept {
+                    SyncWaitState* s = h.promise().state;
+                    // Everything under the lock: once it is released the waiter may destroy the state and
+                    // this frame.
+                    std::lock_guard lock(s->mutex);
+                    s->done.store(true, std::memory_order_release);
+                    s->cv.notify_all();
+                }
+                void await_resume() const noexcept {}
+            };
+            return Signal{};
+        }
+        void return_void() const noexcept {}
+        void unhandled_exception() noexcept { state->error = std::current_exception(); }
+
+        template <class T>
+        auto await_transform(Task<T>&& task) noexcept {
+            auto awaiter = std::move(task).operator co_await();
+            awaiter.ResumeInline();
+            return awaiter;
+        }
+    };
+    std::coroutine_handle<promise_type> handle;
+};
+
+}  // namespace detail
+
 // Blocks until the task is done and returns its result or rethrows its error. On the main thread it keeps
 // draining the main-thread queue meanwhile, so continuations that return to the main thread can run.
 template <class T>
 T SyncWait(Task<T> task) {
-    struct State {
-        std::mutex mutex;
-        std::condition_variable cv;
-        std::atomic<bool> done{false};
-        std::exception_ptr error;
-        std::optional<std::conditional_t<std::is_void_v<T>, char, T>> value;
-    } state;
+    detail::SyncWaitState state;
+    std::optional<std::conditional_t<std::is_void_v<T>, char, T>> value;
 
-    auto body = [](Task<T> t, State& s) -> Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(t);
-            } else {
-                s.value.emplace(co_await std::move(t));
-            }
-        } catch (...) {
-            s.error = std::current_exception();
+    auto body = [](Task<T> t, auto& out) -> detail::SyncWaitTask {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(t);
+        } else {
+            out.emplace(co_await std::move(t));
         }
     };
-    auto signal = [](Task<void> inner, State& s) -> detail::Detached {
-        co_await std::move(inner);
-        {
-            std::lock_guard lock(s.mutex);
-            s.done.store(true, std::memory_order_release);
-        }
-        s.cv.notify_all();
-        if (AsyncContext* ctx = AsyncContext::Current()) ctx->MainQueue().Post([] {});  // wake a pumping main thread
-    };
-    signal(body(std::move(task), state), state);
+    detail::SyncWaitTask waiter = body(std::move(task), value);
+    waiter.handle.promise().state = &state;
 
     AsyncContext* ctx = AsyncContext::Current();
-    if (ctx && ctx->IsMainThread()) {
+    const bool pumpMain = ctx && ctx->IsMainThread();
+    waiter.handle.resume();
+    if (pumpMain) {
         while (!state.done.load(std::memory_order_acquire)) {
-            if (ctx->DrainMainQueue() == 0) ctx->MainQueue().WaitForWork(std::chrono::milliseconds(5));
+            if (ctx->DrainMainQueue() == 0) ctx->MainQueue().WaitForWork(std::chrono::milliseconds(2));
         }
-    } else {
+    }
+    {
         std::unique_lock lock(state.mutex);
         state.cv.wait(lock, [&] { return state.done.load(std::memory_order_acquire); });
     }
-    // Take the lock once more so the signalling thread is done with `state` before it goes out of scope.
-    { std::lock_guard lock(state.mutex); }
+    waiter.handle.destroy();
     if (state.error) std::rethrow_exception(state.error);
-    if constexpr (!std::is_void_v<T>) return std::move(*state.value);
+    if constexpr (!std::is_void_v<T>) return std::move(*value);
 }
 
 }  // namespace host

@@ -22,10 +22,10 @@ ThreadPool::ThreadPool(unsigned threads) {
 ThreadPool::~ThreadPool() { Shutdown(); }
 
 void ThreadPool::Post(Work work) {
-    {
-        std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(work));
-    }
+    // Notify under the lock: the moment the work is visible it may run and let the pool be destroyed,
+    // so the condition variable must not be touched after the lock is released.
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(work));
     wake_.notify_one();
 }
 

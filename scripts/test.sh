@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds Orbilan (development configuration) and runs the whole test suite with CTest.
+# Usage: scripts/test.sh [dev|asan|tsan]   (default: dev)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+preset="${1:-dev}"
+bash scripts/install-deps.sh
+jobs="$(nproc)"
+werror=OFF
+if [ "${CI:-}" = "true" ]; then werror=ON; fi
+cmake --preset "$preset" -DORBILAN_WERROR="$werror" >/dev/null
+cmake --build --preset "$preset" -j "$jobs"
+ctest --preset "$preset" -j "$jobs"
