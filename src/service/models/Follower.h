@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orbilan {
+
+// The compact record of one account that every account list holds. Accounts are compared by Id only.
+struct Follower {
+    std::int64_t Id = 0;
+    std::optional<std::string> Username;
+    std::optional<std::string> FullName;
+    std::optional<std::string> ProfilePicUrl;
+    bool IsPrivate = false;
+    bool IsVerified = false;
+    bool RequestedByViewer = false;
+    bool FollowedByViewer = false;  // the signed-in user follows this account
+
+    // Set by the analyses, never by the service; stored with the record.
+    bool IsNewNotFollowerViewer = false;
+    bool IsNewNotFollowingViewer = false;
+    bool IsNewProfileViewer = false;
+    bool IsNewSecretAdmirer = false;
+};
+
+// Lists share their records, so a mark set through one list shows in every list holding the account.
+using FollowerPtr = std::shared_ptr<Follower>;
+using FollowerList = std::vector<FollowerPtr>;
+
+}  // namespace orbilan
