@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/async/Task.h"
+#include "service/interfaces/ResponseResult.h"
+
+namespace orbilan {
+
+// Request headers as name/value pairs, sent in this order.
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+// A request that failed: no answer (connection, name resolution, time-out, a body that could not be read), or,
+// for GetStringAsync only, a status outside 200 to 299 (StatusCode() then holds it).
+class HttpRequestException : public std::runtime_error {
+public:
+    explicit HttpRequestException(const std::string& message, std::optional<int32_t> statusCode = std::nullopt)
+        : std::runtime_error(message), statusCode_(statusCode) {}
+    std::optional<int32_t> StatusCode() const noexcept { return statusCode_; }
+
+private:
+    std::optional<int32_t> statusCode_;
+};
+
+// The service client's only way to the network. Every operation takes its arguments by value because the tasks
+// are lazy: they run after the caller's temporaries are gone. Each resumes its awaiter on the executor it awaited
+// from. Several requests of one client may be in flight at once, from any threads.
+class IHttpClient {
+public:
+    virtual ~IHttpClient() = default;
+
+    // GET; the body as text. Throws HttpRequestException on a status outside 200 to 299.
+    virtual host::Task<std::string> GetStringAsync(std::string requestUri) = 0;
+
+    // POST. Headers are added in order when present; parameters, when present, are the form-encoded body.
+    // Without parameters the request has no body. Every status comes back in Code.
+    virtual host::Task<ResponseResult> PostAsync(std::string requestUri, std::optional<std::string> parameters,
+                                                 std::optional<HttpHeaders> headers) = 0;
+
+    // POST with an empty form-encoded body and only the jar's cookies; parameters and headers are ignored.
+    virtual host::Task<ResponseResult> PostAsyncCookies(std::string requestUri,
+                                                        std::optional<std::string> parameters,
+                                                        std::optional<HttpHeaders> headers) = 0;
+
+    // GET; status and body text for every status.
+    virtual host::Task<ResponseResult> GetAsync(std::string requestUri) = 0;
+
+    // GET of a picture; the body bytes whatever the status (an error page's bytes included).
+    virtual host::Task<std::vector<uint8_t>> GetAsyncImage(std::string requestUri) = 0;
+};
+
+}  // namespace orbilan
