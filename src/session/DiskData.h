@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/platform/Log.h"
+#include "session/FileName.h"
+#include "session/records/ListFormat.h"
+
+namespace orbilan {
+
+// The per-account list files: one file per list, named by the account id and the FileName text, in the app's
+// private data directory. Holds no state beyond the names, so callers make one whenever they need it.
+class DiskData {
+public:
+    // dataDirectory: the app's private data directory; userId: the signed-in account (myUser.Id).
+    DiskData(std::string dataDirectory, int64_t userId, host::Log& log);
+
+    const std::string& path() const { return path_; }
+    std::string FilePath(FileName name) const;
+
+    // The stored list, or an empty one when the file is missing or unusable (warned; an unusable file is moved
+    // aside so the next save cannot destroy what may still be recovered). Never throws for file content.
+    template <typename T>
+    ListOf<T> LoadList(FileName name) const;
+
+    // Replaces the file atomically: a crash leaves the old list or the new one. Throws std::system_error when
+    // the file cannot be written; the old file is then untouched.
+    void SaveList(const FollowerList& list, FileName name) const;
+    void SaveList(const FollowerDDList& list, FileName name) const;
+    void SaveList(const StoryItemDDList& list, FileName name) const;
+
+private:
+    template <typename T>
+    void Save(const ListOf<T>& list, FileName name) const;
+
+    std::string path_;
+    int64_t userId_;
+    host::Log& log_;
+};
+
+}  // namespace orbilan

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "host/platform/Clock.h"
+#include "session/DiskData.h"
+
+namespace orbilan {
+
+// Turns a derived list into history: stamps its accounts with one moment, merges them into the history lists,
+// saves those newest first and empties the derived list. Main thread only.
+//
+// A failed save throws and changes nothing in memory, so leaving the screen again retries the same merge
+// instead of storing the accounts twice.
+class HistoryWriters {
+public:
+    HistoryWriters(const DiskData& store, const host::IClock& clock) : store_(store), clock_(clock) {}
+
+    void SaveNewFollowers(FollowerList& newFollowers, FollowerDDList& oldNewFollowersDD,
+                          FollowerDDList& oldFollowersDD) const;
+    void SaveLostFollowers(FollowerList& lostFollowers, FollowerDDList& oldLostFollowersDD,
+                           FollowerDDList& oldFollowersDD) const;
+    void SaveBlockedUsers(FollowerList& newBlockedUsers, FollowerDDList& oldBlockUsersDD) const;
+
+    // The copy that goes to a file: stable, newest first, so one save's entries keep their list order.
+    static FollowerDDList NewestFirst(const FollowerDDList& list);
+
+private:
+    const DiskData& store_;
+    const host::IClock& clock_;
+};
+
+}  // namespace orbilan

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "session/records/FollowerDD.h"
+#include "session/records/StoryItemDD.h"
+
+namespace orbilan {
+
+// The byte layout of a list file, all integers little-endian:
+//   "ORBL", u16 version, u16 record type, u64 count, the records, u64 checksum of everything before it.
+// Strings and byte arrays are a varint length and the bytes; a Follower's eight flags share one byte.
+enum class RecordType : uint16_t {
+    Follower = 1,
+    FollowerDD = 2,
+    StoryItemDD = 3,
+};
+
+// A file that is not a complete, intact list of the expected record type.
+class ListFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+template <typename T>
+struct ListTraits;
+
+template <>
+struct ListTraits<Follower> {
+    using List = FollowerList;
+    static constexpr RecordType type = RecordType::Follower;
+};
+template <>
+struct ListTraits<FollowerDD> {
+    using List = FollowerDDList;
+    static constexpr RecordType type = RecordType::FollowerDD;
+};
+template <>
+struct ListTraits<StoryItemDD> {
+    using List = StoryItemDDList;
+    static constexpr RecordType type = RecordType::StoryItemDD;
+};
+
+template <typename T>
+using ListOf = typename ListTraits<T>::List;
+
+template <typename T>
+std::vector<uint8_t> EncodeList(const ListOf<T>& list);
+
+// Throws ListFormatError naming what is wrong; never reads outside bytes.
+template <typename T>
+ListOf<T> DecodeList(std::span<const uint8_t> bytes);
+
+// Fast 64-bit checksum; any single changed 8-byte word changes it.
+uint64_t ListChecksum(std::span<const uint8_t> bytes);
+
+}  // namespace orbilan
