@@ -1,0 +1,156 @@
+#include "service/Instagram.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "service/ServiceAnswers.h"
+#include "service/exceptions/InstagramException.h"
+#include "service/exceptions/InstagramNotFoundException.h"
+#include "service/json/JsonDocument.h"
+#include "service/json/Mappings.h"
+#include "service/models/AuthModel.h"
+
+namespace orbilan {
+
+namespace {
+
+constexpr std::string_view DEFAULT_USER_AGENT =
+    "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_13_4) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/66.0.3359.139 Safari/537.36";
+
+// The first `prefix(.*?)suffix` on one line, as a lazy pattern without the dot-all option finds it.
+std::optional<std::string_view> FindOnOneLine(std::string_view text, std::string_view prefix,
+                                              std::string_view suffix) {
+    for (std::size_t start = text.find(prefix); start != std::string_view::npos;
+         start = text.find(prefix, start + 1)) {
+        std::size_t from = start + prefix.size();
+        std::size_t end = text.find(suffix, from);
+        std::size_t newline = text.find('\n', from);
+        if (end != std::string_view::npos && (newline == std::string_view::npos || end < newline)) {
+            return text.substr(from, end - from);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Instagram::Instagram(std::shared_ptr<IHttpClient> httpClient, host::Log& log, host::IClock& clock,
+                     const ServiceConfig& config, std::string username, std::string password)
+    : UserAgent(DEFAULT_USER_AGENT),
+      _httpClient(std::move(httpClient)),
+      _log(log),
+      _clock(clock),
+      _config(config),
+      _endpoints(config),
+      _username(std::move(username)),
+      _password(std::move(password)) {}
+
+host::Task<void> Instagram::Login() {
+    IsLoggedIn = false;
+    std::string home = co_await _httpClient->GetStringAsync(_endpoints.BaseUrl);
+    _csrfToken = std::string(FindOnOneLine(home, "csrf_token\":\"", "\"").value_or(std::string_view()));
+
+    HttpHeaders loginHeaders{
+        {"referer", _endpoints.BaseUrl + "/"},
+        {"X-CSRFToken", _csrfToken},
+        {"user-agent", UserAgent},
+    };
+    SetHeaders(loginHeaders);
+
+    ResponseResult response =
+        co_await _httpClient->PostAsync(_endpoints.LoginUrl, BuildLoginForm(_username, _password), loginHeaders);
+    if (response.Code != 200) {
+        _log.Error(std::to_string(response.Code) + " " + response.ResponseBody);
+        throw std::runtime_error(std::to_string(response.Code));
+    }
+
+    AuthModel auth = json::FromJson<AuthModel>(response.ResponseBody);
+    if (!auth.authenticated) {
+        _log.Info("authModel.authenticated false");
+        co_return;
+    }
+    if (!auth.userId) throw std::runtime_error("The sign-in answer has no userId");
+    userId = PurpleParseStringConverter::Parse(*auth.userId);
+    IsLoggedIn = true;
+    username = co_await GetUsername();
+}
+
+host::Task<std::optional<std::string>> Instagram::GetUsername() {
+    std::string body = co_await _httpClient->GetStringAsync(_endpoints.GetUsernameLink());
+    std::optional<std::string> result = answers::ReadUsername(body);
+    if (result && result->empty()) {
+        _log.Error("Found username, but its empty");
+        throw std::runtime_error("");
+    }
+    co_return result;
+}
+
+host::Task<std::optional<User>> Instagram::GetAccount(std::string accountUsername) {
+    try {
+        ResponseResult response = co_await _httpClient->GetAsync(_endpoints.GetAccountPageLink(accountUsername));
+        CheckStatusCode(response, _log);
+        std::optional<std::string> sharedData = ExtractSharedDataFromBodyAsString(response.ResponseBody);
+        if (!sharedData) throw std::runtime_error("The profile page holds no shared data");
+        co_return answers::ReadProfile(*sharedData);
+    } catch (const std::exception& e) {
+        _log.Info(e.what());
+    }
+    co_return std::nullopt;
+}
+
+std::optional<std::string> Instagram::ExtractSharedDataFromBodyAsString(std::string_view body) {
+    std::optional<std::string_view> data = FindOnOneLine(body, "_sharedData = ", ";</script>");
+    if (!data) return std::nullopt;
+    return std::string(*data);
+}
+
+void Instagram::CheckStatusCode(const ResponseResult& response, host::Log& log) {
+    log.Info("Response Code Query: " + std::to_string(response.Code));
+    if (response.Code == 200) return;
+    if (response.Code == 404) throw InstagramNotFoundException("Account with given username does not exist.");
+    throw InstagramException("Response code is " + std::to_string(response.Code) + ". Body: " +
+                             response.ResponseBody + " Something went wrong. Please report issue.'");
+}
+
+HttpHeaders Instagram::Headers() const {
+    std::lock_guard lock(_mutex);
+    return _headers;
+}
+
+void Instagram::SetHeaders(HttpHeaders headers) {
+    std::lock_guard lock(_mutex);
+    _headers = std::move(headers);
+}
+
+std::string FormUrlEncode(std::string_view text) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (unsigned char c : text) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*' ||
+                     c == '-' || c == '.' || c == '_';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += HEX[c >> 4];
+            out += HEX[c & 0x0F];
+        }
+    }
+    return out;
+}
+
+std::string BuildLoginForm(std::string_view username, std::string_view password) {
+    return "username=" + FormUrlEncode(username) + "&password=" + FormUrlEncode(password);
+}
+
+std::string FormatSeconds(double seconds) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", seconds);
+    return buffer;
+}
+
+}  // namespace orbilan

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/async/Task.h"
+#include "host/platform/Clock.h"
+#include "host/platform/Log.h"
+#include "service/Endpoints.h"
+#include "service/ServiceConfig.h"
+#include "service/interfaces/IHttpClient.h"
+#include "service/models/Follower.h"
+#include "service/models/Media.h"
+#include "service/models/Page.h"
+#include "service/models/Picture.h"
+#include "service/models/StoryItem.h"
+#include "service/models/User.h"
+
+namespace orbilan {
+
+using StoryList = std::vector<StoryItem>;
+
+// What the activity feed and the story viewers sort into; filled step by step, so a failed read leaves what
+// was sorted before it.
+struct ProfileViewersResult {
+    FollowerList profileViewers;      // followers, first-seen order, each once
+    FollowerList nonFollowerViewers;  // everybody else, first-seen order, each once
+    FollowerList newFollowers;        // accounts of new-follower activities, feed order
+};
+
+// The service client: one object per sign-in attempt. It signs in the way the service's web page does and reads
+// the account's data. Operations resume on the executor they were awaited from. Login runs once, before anything
+// else; after it, the other operations may run at the same time on one object.
+//
+// The client reads no session state: what an operation needs from the session comes in as an argument, and what
+// it writes there goes into an output the caller hands in, filled step by step.
+class Instagram {
+public:
+    static constexpr std::int32_t MAX_LIKES_PER_REQUEST = 500;
+
+    Instagram(std::shared_ptr<IHttpClient> httpClient, host::Log& log, host::IClock& clock, const ServiceConfig& config,
+              std::string username, std::string password);
+    Instagram(const Instagram&) = delete;
+    Instagram& operator=(const Instagram&) = delete;
+
+    std::string UserAgent;
+    bool IsLoggedIn = false;
+    // Set by Login and read-only afterwards.
+    std::int64_t userId = 0;
+    std::optional<std::string> username;
+
+    // Sign-in. A refusal with a status other than 200 fails with a std::runtime_error whose message is that status
+    // ("400": the account is blocked); a 200 that is not authenticated completes with IsLoggedIn false.
+    host::Task<void> Login();
+    host::Task<std::optional<std::string>> GetUsername();
+    // The account's profile, or absent on any failure (logged); never fails.
+    host::Task<std::optional<User>> GetAccount(std::string accountUsername);
+
+    static std::optional<std::string> ExtractSharedDataFromBodyAsString(std::string_view body);
+    // Returns for 200; throws InstagramNotFoundException for 404 and InstagramException for anything else.
+    static void CheckStatusCode(const ResponseResult& response, host::Log& log);
+
+    host::Task<FollowerList> GetMyFollowers();
+    host::Task<FollowerList> GetMyFollowings();
+    host::Task<FollowerList> GetFollowersByUserId(std::int64_t id, std::int32_t count);
+    host::Task<FollowerList> GetFollowingsByUserId(std::int64_t id, std::int32_t count);
+
+    // Every post of the signed-in account, retrying failed pages forever with a growing pause; ends when the pages
+    // end or isCancelled() is true at a check (one after every request). Never fails because of the service.
+    host::Task<std::vector<Media>> GetMyMedias(std::int64_t myUserId, std::function<bool()> isCancelled);
+    // One page of an account's posts, or absent after three failed attempts; onGivingUp runs then (the session
+    // opens the error pop-up there), on the executor the operation was awaited from.
+    host::Task<std::optional<Page<Media>>> GetMediasPageByUserId(std::int64_t id, std::int32_t count,
+                                                                  std::string endCursor,
+                                                                  std::function<void()> onGivingUp = {});
+    host::Task<Picture> GetSpriteFromUrl(std::string url);
+    host::Task<std::vector<std::uint8_t>> GetBytesFromUrl(std::string url);
+
+    // The signed-in account's own stories with their viewers. The caller replaces its otherUsersStories list by
+    // an empty one before calling.
+    host::Task<StoryList> GetStories();
+    // Clears otherUsersStories and fills it with the first story of each reel of page `index` (6 reels a page);
+    // yields the number of reels in the tray. On a failure otherUsersStories keeps what was appended.
+    // The caller keeps otherUsersStories alive and untouched until the task completes.
+    host::Task<std::int32_t> GetOtherUserStories(std::int32_t index, StoryList& otherUsersStories);
+    std::vector<std::int64_t> ReelIds() const;
+
+    host::Task<FollowerList> SearchUser(std::string text);
+    host::Task<void> FollowUser(std::string accountId);
+    host::Task<void> UnfollowUser(std::string accountId);
+    // Reads the activity feed and sorts its accounts and the viewers of `stories` by whether `followers` holds
+    // them. The caller keeps all three arguments alive and untouched until the task completes.
+    host::Task<void> GetProfileViewers(const FollowerList& followers, const StoryList& stories,
+                                       ProfileViewersResult& result);
+
+    // The header set the last sign-in or follow request was built with.
+    HttpHeaders Headers() const;
+
+private:
+    enum class Edge { Followers, Followings };
+    host::Task<FollowerList> PageFollowers(Edge edge, std::int64_t id, std::int32_t count);
+    HttpHeaders BuildFollowHeaders() const;
+    void SetHeaders(HttpHeaders headers);
+
+    std::shared_ptr<IHttpClient> _httpClient;
+    host::Log& _log;
+    host::IClock& _clock;
+    const ServiceConfig _config;
+    const Endpoints _endpoints;
+    const std::string _username;
+    const std::string _password;
+    std::string _csrfToken;  // written by Login only
+
+    mutable std::mutex _mutex;  // guards what concurrent operations may write: the header set and the reel ids
+    HttpHeaders _headers;
+    std::vector<std::int64_t> _reelIds;
+};
+
+// "username=...&password=..." with both values form-encoded.
+std::string BuildLoginForm(std::string_view username, std::string_view password);
+// application/x-www-form-urlencoded: letters, digits and *-._ stay, space is "+", every other byte "%XX".
+std::string FormUrlEncode(std::string_view text);
+// A pause in seconds as the log lines show it: "8", "1.5".
+std::string FormatSeconds(double seconds);
+
+}  // namespace orbilan

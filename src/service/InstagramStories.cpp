@@ -1,0 +1,64 @@
+#include <algorithm>
+
+#include "service/Instagram.h"
+#include "service/ServiceAnswers.h"
+
+namespace orbilan {
+
+namespace {
+constexpr std::size_t REELS_PER_PAGE = 6;
+}
+
+host::Task<StoryList> Instagram::GetStories() {
+    std::string url = _endpoints.GetAccountStoriesJsonLink(GraphQlVariables()
+                                                               .Add("only_stories", true)
+                                                               .Add("stories_prefetch", true)
+                                                               .Add("stories_video_dash_manifest", false)
+                                                               .ToString());
+    _log.Info(url);
+    // The status is not looked at: an error answer fails when its body is read.
+    ResponseResult response = co_await _httpClient->GetAsync(std::move(url));
+    co_return answers::ReadOwnStories(response.ResponseBody, userId);
+}
+
+host::Task<std::int32_t> Instagram::GetOtherUserStories(std::int32_t index, StoryList& otherUsersStories) {
+    otherUsersStories.clear();
+
+    std::vector<std::int64_t> reelIds = ReelIds();
+    if (reelIds.empty()) {
+        ResponseResult tray = co_await _httpClient->GetAsync(_endpoints.GetAccountStoriesLink());
+        std::vector<std::int64_t> read;
+        std::exception_ptr failure;
+        try {
+            answers::ReadTrayReelIds(tray.ResponseBody, read);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        {
+            // The ids read before a failure are kept; another call that filled the cache meanwhile wins.
+            std::lock_guard lock(_mutex);
+            if (_reelIds.empty()) _reelIds = read;
+            reelIds = _reelIds;
+        }
+        if (failure) std::rethrow_exception(failure);
+    }
+
+    const std::size_t first = static_cast<std::size_t>(std::max(index, 0)) * REELS_PER_PAGE;
+    if (index >= 0 && first < reelIds.size()) {
+        std::vector<std::int64_t> page(reelIds.begin() + static_cast<std::ptrdiff_t>(first),
+                                       reelIds.begin() + static_cast<std::ptrdiff_t>(
+                                                             std::min(first + REELS_PER_PAGE, reelIds.size())));
+        std::string variables =
+            GraphQlVariables().Add("precomposed_overlay", false).Add("reel_ids", page).ToString();
+        ResponseResult reels = co_await _httpClient->GetAsync(_endpoints.GetOtherUserStoriesJsonLink(variables));
+        answers::ReadFirstStoryOfReels(reels.ResponseBody, otherUsersStories);
+    }
+    co_return static_cast<std::int32_t>(reelIds.size());
+}
+
+std::vector<std::int64_t> Instagram::ReelIds() const {
+    std::lock_guard lock(_mutex);
+    return _reelIds;
+}
+
+}  // namespace orbilan

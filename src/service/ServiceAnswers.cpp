@@ -1,0 +1,199 @@
+#include "service/ServiceAnswers.h"
+
+#include "service/json/JsonDocument.h"
+#include "service/json/Mappings.h"
+
+namespace orbilan::answers {
+
+namespace {
+
+using simdjson::dom::array;
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+using simdjson::dom::object;
+
+element At(object root, std::initializer_list<std::string_view> path) {
+    auto key = path.begin();
+    simdjson::simdjson_result<element> current = root[*key];
+    for (++key; key != path.end(); ++key) current = current[*key];
+    return current.value();
+}
+
+std::string CursorText(element value) {
+    std::optional<std::string> text;
+    json::ReadValue(text, value);
+    return text.value_or(std::string());
+}
+
+template <class T>
+std::shared_ptr<T> ReadShared(element value) {
+    auto record = std::make_shared<T>();
+    json::ReadValue(*record, value);
+    return record;
+}
+
+// Number-like text of a scalar token, as a token reader would show it.
+std::optional<std::string> TokenText(element value) {
+    switch (value.type()) {
+        case element_type::STRING: return std::string(value.get_string().value_unsafe());
+        case element_type::BOOL: return std::string(value.get_bool().value_unsafe() ? "true" : "false");
+        case element_type::NULL_VALUE: return std::nullopt;
+        default: return json::NumberText(value);
+    }
+}
+
+// Walks the tokens in document order; returns true once the result is found.
+bool FindAfterUsername(element value, bool& previousWasUsername, std::optional<std::string>& result) {
+    auto visit = [&](std::string_view text) {
+        if (previousWasUsername) {
+            result = std::string(text);
+            return true;
+        }
+        previousWasUsername = text == "username";
+        return false;
+    };
+    switch (value.type()) {
+        case element_type::OBJECT:
+            for (auto [key, member] : object(value)) {
+                if (visit(key)) return true;
+                if (FindAfterUsername(member, previousWasUsername, result)) return true;
+            }
+            return false;
+        case element_type::ARRAY:
+            for (element item : array(value)) {
+                if (FindAfterUsername(item, previousWasUsername, result)) return true;
+            }
+            return false;
+        default: {
+            std::optional<std::string> text = TokenText(value);
+            return text && visit(*text);
+        }
+    }
+}
+
+}  // namespace
+
+FollowerPage ReadFollowerPage(std::string_view body, std::string_view edgeName) {
+    json::JsonDocument document(body);
+    return json::Guarded([&] {
+        object edge = At(document.Root(), {"data", "user", edgeName});
+        FollowerPage page;
+        array edges = edge["edges"];
+        page.entries.reserve(edges.size());
+        for (element item : edges) page.entries.push_back(ReadShared<Follower>(item["node"]));
+        element info = edge["page_info"];
+        page.endCursor = CursorText(info["end_cursor"]);
+        page.hasNextPage = bool(info["has_next_page"]);
+        return page;
+    });
+}
+
+MediaPage ReadMediaPage(std::string_view body) {
+    json::JsonDocument document(body);
+    return json::Guarded([&] {
+        object timeline = At(document.Root(), {"data", "user", "edge_owner_to_timeline_media"});
+        MediaPage page;
+        array edges = timeline["edges"];
+        page.entries.reserve(edges.size());
+        for (element item : edges) {
+            element node = item["node"];
+            page.entries.push_back(json::ReadRecord<Media>(node));
+        }
+        element info = timeline["page_info"];
+        page.endCursor = CursorText(info["end_cursor"]);
+        page.hasNextPage = bool(info["has_next_page"]);
+        return page;
+    });
+}
+
+User ReadProfile(std::string_view sharedData) {
+    json::JsonDocument document(sharedData);
+    return json::Guarded([&] {
+        array pages = At(document.Root(), {"entry_data", "ProfilePage"});
+        element user = pages.at(0)["graphql"]["user"];
+        return json::ReadRecord<User>(user);
+    });
+}
+
+std::optional<std::string> ReadUsername(std::string_view body) {
+    json::JsonDocument document(body);
+    return json::Guarded([&] {
+        bool previousWasUsername = false;
+        std::optional<std::string> result;
+        FindAfterUsername(document.RootElement(), previousWasUsername, result);
+        return result;
+    });
+}
+
+std::vector<StoryItem> ReadOwnStories(std::string_view body, std::int64_t ownerId) {
+    json::JsonDocument document(body);
+    return json::Guarded([&] {
+        std::vector<StoryItem> result;
+        array reels = At(document.Root(), {"data", "user", "feed_reels_tray", "edge_reels_tray_to_reel", "edges"});
+        for (element reel : reels) {
+            for (element item : array(reel["node"]["items"])) {
+                StoryItem story = json::ReadRecord<StoryItem>(item);
+                story.StoryViewers.emplace();
+                for (element viewer : array(item["edge_story_media_viewers"]["edges"])) {
+                    story.StoryViewers->push_back(ReadShared<Follower>(viewer["node"]));
+                }
+                // A story without an owner is a broken answer, not a story of someone else.
+                if (!story.Owner) throw json::JsonException("A story has no \"owner\"");
+                if (story.Owner->Id != ownerId) return result;
+                result.push_back(std::move(story));
+            }
+        }
+        return result;
+    });
+}
+
+void ReadTrayReelIds(std::string_view body, std::vector<std::int64_t>& reelIds) {
+    json::JsonDocument document(body);
+    json::Guarded([&] {
+        array reels = At(document.Root(), {"data", "user", "feed_reels_tray", "edge_reels_tray_to_reel", "edges"});
+        for (element reel : reels) {
+            std::int64_t id = 0;
+            element idValue = reel["node"]["id"];
+            if (idValue.is_null()) throw json::JsonException("A reel has no id");
+            PurpleParseStringConverter::Singleton.Read(id, idValue);
+            reelIds.push_back(id);
+        }
+    });
+}
+
+void ReadFirstStoryOfReels(std::string_view body, std::vector<StoryItem>& stories) {
+    json::JsonDocument document(body);
+    json::Guarded([&] {
+        array reels = At(document.Root(), {"data", "reels_media"});
+        for (element reel : reels) {
+            element first = array(reel["items"]).at(0);
+            stories.push_back(json::ReadRecord<StoryItem>(first));
+        }
+    });
+}
+
+FollowerList ReadSearchUsers(std::string_view body) {
+    json::JsonDocument document(body);
+    return json::Guarded([&] {
+        FollowerList result;
+        for (element hit : array(document.Root()["users"])) result.push_back(ReadShared<Follower>(hit["user"]));
+        return result;
+    });
+}
+
+void ReadActivityFeed(std::string_view body, const std::function<void(FollowerPtr user, std::int64_t type)>& onEntry) {
+    json::JsonDocument document(body);
+    json::Guarded([&] {
+        array edges = At(document.Root(), {"graphql", "user", "activity_feed", "edge_web_activity_feed", "edges"});
+        for (element entry : edges) {
+            element node = entry["node"];
+            FollowerPtr user = ReadShared<Follower>(node["user"]);
+            std::int64_t type = 0;
+            element typeValue = node["type"];
+            json::ReadValue(type, typeValue);
+            onEntry(std::move(user), type);
+        }
+    });
+}
+
+}  // namespace orbilan::answers

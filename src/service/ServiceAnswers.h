@@ -1,0 +1,61 @@
+#pragma once
+
+// Readers of the service's answers: each takes a whole body, walks the member path the client uses and converts
+// the records on it with the mapping tables. They throw json::JsonException for bodies that are no JSON object,
+// miss a member on the path or hold a record that does not convert.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "service/models/Follower.h"
+#include "service/models/Media.h"
+#include "service/models/StoryItem.h"
+#include "service/models/User.h"
+
+namespace orbilan::answers {
+
+struct FollowerPage {
+    FollowerList entries;
+    std::string endCursor;  // empty for a null cursor
+    bool hasNextPage = false;
+};
+
+struct MediaPage {
+    std::vector<Media> entries;
+    std::string endCursor;
+    bool hasNextPage = false;
+};
+
+// "data" → "user" → edgeName → "edges" / "page_info"; edgeName is "edge_followed_by" or "edge_follow".
+FollowerPage ReadFollowerPage(std::string_view body, std::string_view edgeName);
+
+// "data" → "user" → "edge_owner_to_timeline_media".
+MediaPage ReadMediaPage(std::string_view body);
+
+// The profile inside a page's shared-data object: "entry_data" → "ProfilePage"[0] → "graphql" → "user".
+User ReadProfile(std::string_view sharedData);
+
+// The text of the first value-carrying token after a token whose text is "username", in document order;
+// absent when there is none.
+std::optional<std::string> ReadUsername(std::string_view body);
+
+// The unbroken run of the tray's stories owned by ownerId, from its head, each with its viewers.
+std::vector<StoryItem> ReadOwnStories(std::string_view body, std::int64_t ownerId);
+
+// Appends the tray's reel ids in order; on a failure the ids read before it stay appended.
+void ReadTrayReelIds(std::string_view body, std::vector<std::int64_t>& reelIds);
+
+// Appends the first story of every reel in "data" → "reels_media"; on a failure the stories before it stay.
+void ReadFirstStoryOfReels(std::string_view body, std::vector<StoryItem>& stories);
+
+// "users" → each "user".
+FollowerList ReadSearchUsers(std::string_view body);
+
+// Calls onEntry for every activity in feed order with its account and its "type"; stops at the first failure.
+void ReadActivityFeed(std::string_view body, const std::function<void(FollowerPtr user, std::int64_t type)>& onEntry);
+
+}  // namespace orbilan::answers

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <simdjson.h>
+
+#include "service/json/JsonConverter.h"
+#include "service/json/JsonError.h"
+
+namespace orbilan::json {
+
+// One parsed answer of the service. The values it hands out point into it, so it must outlive them.
+class JsonDocument {
+public:
+    explicit JsonDocument(std::string_view text) : text_(text) {}
+    JsonDocument(const JsonDocument&) = delete;
+    JsonDocument& operator=(const JsonDocument&) = delete;
+
+    // The root, which must be a JSON object.
+    simdjson::dom::object Root() {
+        simdjson::dom::object object;
+        if (auto error = RootElement().get_object().get(object)) throw JsonException(simdjson::error_message(error));
+        return object;
+    }
+
+    // The root, of any kind. The whole text is validated before anything is read.
+    simdjson::dom::element RootElement() {
+        simdjson::dom::element root;
+        if (auto error = parser_.parse(text_).get(root)) throw JsonException(simdjson::error_message(error));
+        return root;
+    }
+
+private:
+    simdjson::padded_string text_;
+    simdjson::dom::parser parser_;
+};
+
+// Runs a reading step and reports the reader's own failures (bad JSON, missing member) as JsonException.
+template <class F>
+decltype(auto) Guarded(F&& read) {
+    try {
+        return std::forward<F>(read)();
+    } catch (const simdjson::simdjson_error& e) {
+        throw JsonException(e.what());
+    }
+}
+
+// A whole answer holding one object, converted into a record.
+template <MappedRecord T>
+T FromJson(std::string_view text) {
+    JsonDocument document(text);
+    return Guarded([&] {
+        T record{};
+        ReadInto(record, document.Root());
+        return record;
+    });
+}
+
+}  // namespace orbilan::json
