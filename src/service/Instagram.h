@@ -12,13 +12,13 @@
 #include "host/async/Task.h"
 #include "host/platform/Clock.h"
 #include "host/platform/Log.h"
+#include "host/platform/Texture2D.h"
 #include "service/Endpoints.h"
 #include "service/ServiceConfig.h"
 #include "service/interfaces/IHttpClient.h"
 #include "service/models/Follower.h"
 #include "service/models/Media.h"
 #include "service/models/Page.h"
-#include "service/models/Picture.h"
 #include "service/models/StoryItem.h"
 #include "service/models/User.h"
 
@@ -79,7 +79,8 @@ public:
     host::Task<std::optional<Page<Media>>> GetMediasPageByUserId(std::int64_t id, std::int32_t count,
                                                                   std::string endCursor,
                                                                   std::function<void()> onGivingUp = {});
-    host::Task<Picture> GetSpriteFromUrl(std::string url);
+    // The picture at url as the screens show it; bytes that are no picture give the blank 2 by 2 sprite.
+    host::Task<std::shared_ptr<host::Sprite>> GetSpriteFromUrl(std::string url);
     host::Task<std::vector<std::uint8_t>> GetBytesFromUrl(std::string url);
 
     // The signed-in account's own stories with their viewers. The caller replaces its otherUsersStories list by

@@ -149,8 +149,9 @@ host::Task<std::optional<Page<Media>>> Instagram::GetMediasPageByUserId(std::int
     co_return std::nullopt;
 }
 
-host::Task<Picture> Instagram::GetSpriteFromUrl(std::string url) {
-    co_return Picture{co_await _httpClient->GetAsyncImage(std::move(url))};
+host::Task<std::shared_ptr<host::Sprite>> Instagram::GetSpriteFromUrl(std::string url) {
+    std::vector<std::uint8_t> bytes = co_await _httpClient->GetAsyncImage(std::move(url));
+    co_return host::SpriteFromBytes(bytes);
 }
 
 host::Task<std::vector<std::uint8_t>> Instagram::GetBytesFromUrl(std::string url) {
