@@ -112,7 +112,13 @@ std::optional<Bytes> ReadWhole(const std::string& path) {
 
 }  // namespace
 
-void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
+namespace {
+
+enum class Existing { Replace, Keep };
+
+// Writes a complete, flushed temporary file and then puts it in place; returns false when Existing::Keep
+// found the name taken.
+bool PlaceFile(const std::string& path, std::span<const uint8_t> bytes, Existing existing) {
     const std::string folder = FolderOf(path);
     // The temporary name must be unique: two writers of different files in one folder never collide, and a
     // temporary left by a crash is never reused half-written.
@@ -128,9 +134,31 @@ void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
     if (int error = WriteAll(file.Get(), bytes.data(), bytes.size())) fail(error, "cannot write");
     if (::fsync(file.Get()) != 0) fail(errno, "cannot flush");
     if (int error = file.Close()) fail(error, "cannot close");
-    if (::rename(temp.c_str(), path.c_str()) != 0) fail(errno, "cannot replace");
+    if (existing == Existing::Replace) {
+        if (::rename(temp.c_str(), path.c_str()) != 0) fail(errno, "cannot replace");
+    } else {
+        // link() refuses an existing name, where rename() would replace it.
+        if (::link(temp.c_str(), path.c_str()) != 0) {
+            int error = errno;
+            ::unlink(temp.c_str());
+            if (error == EEXIST) return false;
+            ThrowErrno(error, "cannot create", path);
+        }
+        ::unlink(temp.c_str());
+    }
     // The new content is in place; a failed folder flush only weakens durability across a power loss.
     if (int error = SyncFolder(folder)) ThrowErrno(error, "cannot flush the folder of", path);
+    return true;
+}
+
+}  // namespace
+
+void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
+    PlaceFile(path, bytes, Existing::Replace);
+}
+
+bool WriteNewFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
+    return PlaceFile(path, bytes, Existing::Keep);
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view text) {

@@ -16,6 +16,8 @@ namespace host {
 // and no temporary file is left behind.
 void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes);
 void WriteFileAtomic(const std::string& path, std::string_view text);
+// The same for a file that must not exist yet: returns false, writing nothing, when the name is taken.
+bool WriteNewFileAtomic(const std::string& path, std::span<const uint8_t> bytes);
 
 // The whole content of a file, or nothing when it does not exist. Any other failure (no permission, a folder,
 // an I/O error) throws std::system_error, so callers can tell "never written" from "cannot be read".
