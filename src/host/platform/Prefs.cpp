@@ -80,7 +80,9 @@ void Prefs::Load() {
         std::map<std::string, Value, std::less<>> loaded;
         for (const auto& [key, entry] : document["values"].items()) {
             if (!entry.is_object() || entry.size() != 1) throw std::runtime_error("bad entry for key '" + key + "'");
-            const auto& [tag, value] = *entry.items().begin();
+            const auto member = entry.begin();
+            const std::string& tag = member.key();
+            const json& value = member.value();
             if (tag == INT_TAG && value.is_number_integer()) {
                 loaded.emplace(key, IntFromJson(value, key));
             } else if (tag == FLOAT_TAG) {
