@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "host/platform/Clock.h"
 #include "session/DiskData.h"
 
@@ -12,7 +14,7 @@ namespace orbilan {
 // instead of storing the accounts twice.
 class HistoryWriters {
 public:
-    HistoryWriters(const DiskData& store, const host::IClock& clock) : store_(store), clock_(clock) {}
+    HistoryWriters(DiskData store, const host::IClock& clock) : store_(std::move(store)), clock_(clock) {}
 
     void SaveNewFollowers(FollowerList& newFollowers, FollowerDDList& oldNewFollowersDD,
                           FollowerDDList& oldFollowersDD) const;
@@ -24,7 +26,7 @@ public:
     static FollowerDDList NewestFirst(const FollowerDDList& list);
 
 private:
-    const DiskData& store_;
+    DiskData store_;
     const host::IClock& clock_;
 };
 

@@ -14,7 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing_support::Account;
-using testing_support::TempFolder;
+using TempFolder = host::testing::TempDir;
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -80,7 +80,7 @@ class DiskDataTest : public ::testing::Test {
 protected:
     DiskDataTest() { log.AddSink(capture); }
 
-    DiskData Store(int64_t userId = 42) { return DiskData(folder.Path(), userId, log); }
+    DiskData Store(int64_t userId = 42) { return DiskData(folder.Path().string(), userId, log); }
 
     TempFolder folder;
     host::Log log;
@@ -88,9 +88,9 @@ protected:
 };
 
 TEST_F(DiskDataTest, FilesAreNamedByAccountIdAndListName) {
-    EXPECT_EQ(Store(42).FilePath(FileName::new_followers), folder.Path() + "/42new_followers");
-    EXPECT_EQ(Store(-3).FilePath(FileName::viewers_not_following), folder.Path() + "/-3viewers_not_following");
-    EXPECT_EQ(DiskData(folder.Path() + "/", 42, log).FilePath(FileName::block_users), folder.Path() + "/42block_users");
+    EXPECT_EQ(Store(42).FilePath(FileName::new_followers), folder.Path().string() + "/42new_followers");
+    EXPECT_EQ(Store(-3).FilePath(FileName::viewers_not_following), folder.Path().string() + "/-3viewers_not_following");
+    EXPECT_EQ(DiskData(folder.Path().string() + "/", 42, log).FilePath(FileName::block_users), folder.Path().string() + "/42block_users");
 }
 
 TEST_F(DiskDataTest, EveryListKindReadsBackExactly) {
@@ -168,8 +168,8 @@ TEST_F(DiskDataTest, MissingFileWarnsAndYieldsEmptyList) {
     auto entries = capture->Entries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].level, host::LogLevel::Warning);
-    EXPECT_EQ(entries[0].line, "Load file: " + folder.Path() + "/42block_users not found.");
-    EXPECT_EQ(entries[1].line, "Load file: " + folder.Path() + "/42stories not found.");
+    EXPECT_EQ(entries[0].line, "Load file: " + folder.Path().string() + "/42block_users not found.");
+    EXPECT_EQ(entries[1].line, "Load file: " + folder.Path().string() + "/42stories not found.");
 }
 
 TEST_F(DiskDataTest, AccountsNeverSeeEachOthersFiles) {
@@ -188,7 +188,7 @@ TEST_F(DiskDataTest, SaveReplacesTheWholeList) {
 }
 
 TEST_F(DiskDataTest, FailedSaveThrowsAndLeavesNoFile) {
-    DiskData store(folder.Path() + "/missing", 42, log);
+    DiskData store(folder.Path().string() + "/missing", 42, log);
     EXPECT_THROW(store.SaveList(testing_support::Entries({1}), FileName::followers), std::system_error);
     EXPECT_TRUE(folder.Names().empty());
 }
@@ -236,8 +236,8 @@ TEST_F(DiskDataTest, DamagedFilesWarnYieldEmptyAndAreMovedAside) {
         ASSERT_EQ(names.size(), 1u);
         EXPECT_EQ(names[0].rfind("42followers.unreadable-", 0), 0u) << names[0];
         EXPECT_NE(lines[0].line.find(names[0]), std::string::npos) << "the warning names where the file went";
-        EXPECT_EQ(ReadBytes(folder.Path() + "/" + names[0]), bytes);
-        std::filesystem::remove(folder.Path() + "/" + names[0]);
+        EXPECT_EQ(ReadBytes(folder.Path().string() + "/" + names[0]), bytes);
+        std::filesystem::remove(folder.Path().string() + "/" + names[0]);
     }
 }
 
@@ -251,7 +251,7 @@ TEST_F(DiskDataTest, NextSaveAfterDamageKeepsTheMovedAsideFile) {
     auto names = folder.Names();
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(names[0], "42block_users");
-    EXPECT_EQ(ReadBytes(folder.Path() + "/" + names[1]), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(ReadBytes(folder.Path().string() + "/" + names[1]), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(testing_support::Ids(store.LoadList<FollowerDD>(FileName::block_users)), (std::vector<int64_t>{9}));
 }
 

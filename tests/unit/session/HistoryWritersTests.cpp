@@ -14,12 +14,12 @@ using testing_support::Account;
 using testing_support::Accounts;
 using testing_support::Entries;
 using testing_support::Ids;
-using testing_support::TempFolder;
+using TempFolder = host::testing::TempDir;
 using Ids_ = std::vector<int64_t>;
 
 class HistoryWritersTest : public ::testing::Test {
 protected:
-    HistoryWritersTest() : store(folder.Path(), 42, log), writers(store, clock) {}
+    HistoryWritersTest() : store(folder.Path().string(), 42, log), writers(store, clock) {}
 
     FollowerDDList Stored(FileName name) { return store.LoadList<FollowerDD>(name); }
     bool Exists(FileName name) { return std::filesystem::exists(store.FilePath(name)); }
@@ -97,7 +97,7 @@ TEST_F(HistoryWritersTest, EmptySourceWritesNothing) {
 }
 
 TEST_F(HistoryWritersTest, FailedSaveChangesNothingSoARetryStoresEachAccountOnce) {
-    const std::string broken = folder.Path() + "/gone";
+    const std::string broken = folder.Path().string() + "/gone";
     DiskData brokenStore(broken, 42, log);
     HistoryWriters brokenWriters(brokenStore, clock);
     FollowerList newFollowers = Accounts({7});
