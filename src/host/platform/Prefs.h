@@ -10,6 +10,9 @@
 
 namespace host {
 
+// The preference file's name in the data folder, unless a setting names another file.
+inline constexpr const char* PREFS_FILE_NAME = "prefs.json";
+
 // The key-value preference store: int, float and string values under arbitrary keys, kept in one JSON file
 // that is replaced atomically on Save(). Values live in memory until then. A key holds one value of one type;
 // setting it with another type replaces it, and reading it as another type gives the default.

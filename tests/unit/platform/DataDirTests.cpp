@@ -4,19 +4,11 @@
 #include <fstream>
 #include <map>
 
-#include "TempDir.h"
+#include "TestSupport.h"
 #include "host/platform/DataDir.h"
 
 namespace host {
 namespace {
-
-EnvLookup FakeEnvironment(std::map<std::string, std::string> values) {
-    return [values = std::move(values)](const char* name) -> std::optional<std::string> {
-        auto found = values.find(name);
-        if (found == values.end()) return std::nullopt;
-        return found->second;
-    };
-}
 
 TEST(DataDirTest, FolderPrecedence) {
     struct Case {
@@ -37,9 +29,9 @@ TEST(DataDirTest, FolderPrecedence) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(DataDir::DefaultFolder(c.flag, FakeEnvironment(c.env)), c.expected);
+        EXPECT_EQ(DataDir::DefaultFolder(c.flag, testing::FakeEnvironment(c.env)), c.expected);
     }
-    EXPECT_THROW(DataDir::DefaultFolder(std::nullopt, FakeEnvironment({})), std::runtime_error);
+    EXPECT_THROW(DataDir::DefaultFolder(std::nullopt, testing::FakeEnvironment({})), std::runtime_error);
 }
 
 TEST(DataDirTest, CreatesAPrivateFolderAndJoinsPlainNames) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "TestSupport.h"
 #include "host/platform/FakeDevice.h"
 #include "host/platform/SdlDevice.h"
 
@@ -40,11 +41,7 @@ TEST(DeviceTest, LanguageFromEnvironmentOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto env = [&](const char* name) -> std::optional<std::string> {
-            auto found = c.env.find(name);
-            return found == c.env.end() ? std::nullopt : std::optional(found->second);
-        };
-        EXPECT_EQ(LanguageFromEnvironment(env), c.language);
+        EXPECT_EQ(LanguageFromEnvironment(testing::FakeEnvironment(c.env)), c.language);
     }
 }
 

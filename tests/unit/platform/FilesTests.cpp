@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "TempDir.h"
+#include "TestSupport.h"
 #include "host/platform/Files.h"
 
 namespace host {

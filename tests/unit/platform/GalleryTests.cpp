@@ -6,7 +6,7 @@
 #include <map>
 #include <thread>
 
-#include "TempDir.h"
+#include "TestSupport.h"
 #include "host/async/AsyncContext.h"
 #include "host/platform/Files.h"
 #include "host/platform/Gallery.h"
@@ -15,13 +15,6 @@ namespace host {
 namespace {
 
 using ::testing::ElementsAre;
-
-EnvLookup FakeEnvironment(std::map<std::string, std::string> values) {
-    return [values = std::move(values)](const char* name) -> std::optional<std::string> {
-        auto found = values.find(name);
-        return found == values.end() ? std::nullopt : std::optional(found->second);
-    };
-}
 
 // The save runs on the pool, which is real work, not an app delay: wait for its log line with a generous bound.
 void WaitForAnyLine(const CaptureSink& capture) {
@@ -80,9 +73,9 @@ TEST(GalleryTest, PicturesFolderPrecedence) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(DesktopGallery::DefaultPicturesFolder(FakeEnvironment(c.env)), c.expected);
+        EXPECT_EQ(DesktopGallery::DefaultPicturesFolder(testing::FakeEnvironment(c.env)), c.expected);
     }
-    EXPECT_THROW(DesktopGallery::DefaultPicturesFolder(FakeEnvironment({})), std::runtime_error);
+    EXPECT_THROW(DesktopGallery::DefaultPicturesFolder(testing::FakeEnvironment({})), std::runtime_error);
 }
 
 TEST(GalleryTest, BackgroundSaveRunsOffTheCallingThreadAndLogsTheOutcome) {

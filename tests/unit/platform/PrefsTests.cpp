@@ -7,7 +7,7 @@
 #include <limits>
 #include <memory>
 
-#include "TempDir.h"
+#include "TestSupport.h"
 #include "host/platform/Files.h"
 #include "host/platform/Log.h"
 #include "host/platform/Prefs.h"

@@ -3,11 +3,24 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "host/platform/DataDir.h"
+
 namespace host::testing {
+
+// An environment made of the given variables only.
+inline EnvLookup FakeEnvironment(std::map<std::string, std::string> values) {
+    return [values = std::move(values)](const char* name) -> std::optional<std::string> {
+        auto found = values.find(name);
+        if (found == values.end()) return std::nullopt;
+        return found->second;
+    };
+}
 
 // A fresh folder per test, removed with everything in it afterwards.
 class TempDir {
