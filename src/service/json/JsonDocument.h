@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,7 +15,20 @@ namespace orbilan::json {
 // One parsed answer of the service. The values it hands out point into it, so it must outlive them.
 class JsonDocument {
 public:
-    explicit JsonDocument(std::string_view text) : text_(text) {}
+    explicit JsonDocument(std::string_view text) : text_(text) {
+        // Parsing is synchronous, so one parser per thread serves every answer and keeps its buffers warm; a
+        // document made while another is alive on the same thread gets its own.
+        if (!ThreadParserBusy()) {
+            ThreadParserBusy() = true;
+            parser_ = &ThreadParser();
+        } else {
+            own_ = std::make_unique<simdjson::dom::parser>();
+            parser_ = own_.get();
+        }
+    }
+    ~JsonDocument() {
+        if (!own_) ThreadParserBusy() = false;
+    }
     JsonDocument(const JsonDocument&) = delete;
     JsonDocument& operator=(const JsonDocument&) = delete;
 
@@ -28,13 +42,23 @@ public:
     // The root, of any kind. The whole text is validated before anything is read.
     simdjson::dom::element RootElement() {
         simdjson::dom::element root;
-        if (auto error = parser_.parse(text_).get(root)) throw JsonException(simdjson::error_message(error));
+        if (auto error = parser_->parse(text_).get(root)) throw JsonException(simdjson::error_message(error));
         return root;
     }
 
 private:
+    static simdjson::dom::parser& ThreadParser() {
+        thread_local simdjson::dom::parser parser;
+        return parser;
+    }
+    static bool& ThreadParserBusy() {
+        thread_local bool busy = false;
+        return busy;
+    }
+
     simdjson::padded_string text_;
-    simdjson::dom::parser parser_;
+    std::unique_ptr<simdjson::dom::parser> own_;
+    simdjson::dom::parser* parser_ = nullptr;
 };
 
 // Runs a reading step and reports the reader's own failures (bad JSON, missing member) as JsonException.
