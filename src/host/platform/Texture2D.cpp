@@ -1,19 +1,9 @@
 #include "host/platform/Texture2D.h"
 
-#include <atomic>
-
 namespace host {
-namespace {
 
-uint64_t NextTextureId() {
-    // Only uniqueness matters, so no ordering with other memory is needed.
-    static std::atomic<uint64_t> next{1};
-    return next.fetch_add(1, std::memory_order_relaxed);
-}
-
-}  // namespace
-
-Texture2D::Texture2D(int width, int height) : pixels_(Picture::Filled(width, height, 0)), id_(NextTextureId()) {}
+Texture2D::Texture2D(int width, int height)
+    : pixels_(std::make_shared<const Picture>(Picture::Filled(width, height, 0))) {}
 
 bool Texture2D::LoadImage(std::span<const uint8_t> bytes) {
     std::optional<Picture> picture = DecodePicture(bytes);
@@ -22,7 +12,7 @@ bool Texture2D::LoadImage(std::span<const uint8_t> bytes) {
 
 bool Texture2D::SetPixels(Picture picture) {
     if (!picture.IsValid()) return false;
-    pixels_ = std::move(picture);
+    pixels_ = std::make_shared<const Picture>(std::move(picture));
     ++revision_;
     return true;
 }

@@ -8,8 +8,9 @@
 
 namespace host {
 
-// A picture the renderer can draw. Renderers keep their own copy in video memory under Id() and upload again
-// when Revision() changes. Like the elements that show it, a texture belongs to one thread at a time.
+// A picture the renderer can draw. Its pixels are an immutable shared picture that is replaced, never changed,
+// when something new is loaded: renderers key their video-memory copies by that picture (SharedPixels()) and
+// drop them once nobody holds it. Like the elements that show it, a texture belongs to one thread at a time.
 class Texture2D {
 public:
     // A blank (transparent) texture of the given size; pictures start as 2 by 2 until something is loaded.
@@ -21,15 +22,15 @@ public:
     // Takes a decoded picture (from a pool thread, say); an invalid one is refused.
     bool SetPixels(Picture picture);
 
-    int Width() const { return pixels_.width; }
-    int Height() const { return pixels_.height; }
-    const Picture& Pixels() const { return pixels_; }
-    uint64_t Id() const { return id_; }
+    int Width() const { return pixels_->width; }
+    int Height() const { return pixels_->height; }
+    const Picture& Pixels() const { return *pixels_; }
+    const std::shared_ptr<const Picture>& SharedPixels() const { return pixels_; }
+    // Counts the loads, for those who poll for a change.
     uint64_t Revision() const { return revision_; }
 
 private:
-    Picture pixels_;
-    uint64_t id_;
+    std::shared_ptr<const Picture> pixels_;
     uint64_t revision_ = 1;
 };
 

@@ -147,11 +147,14 @@ TEST_F(PictureTest, SpriteTakesThePictureSize) {
     Texture2D texture;
     ASSERT_TRUE(texture.LoadImage(png));
     uint64_t revision = texture.Revision();
-    Picture before = texture.Pixels();
+    std::shared_ptr<const Picture> before = texture.SharedPixels();
     EXPECT_FALSE(texture.LoadImage(std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(texture.Revision(), revision);
-    EXPECT_EQ(texture.Pixels(), before);
-    EXPECT_NE(Texture2D().Id(), Texture2D().Id());
+    EXPECT_EQ(texture.SharedPixels(), before);
+    // A new load is a new picture, so a renderer's copy of the old one is never taken for it.
+    ASSERT_TRUE(texture.LoadImage(jpeg));
+    EXPECT_NE(texture.SharedPixels(), before);
+    EXPECT_EQ(before->width, 6);
 }
 
 TEST_F(PictureTest, EncodersReadBack) {
