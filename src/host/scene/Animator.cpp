@@ -54,12 +54,14 @@ void Animator::Play(const std::string& stateName) {
 
 void Animator::OnEnable() {
     // Re-enabling restarts from the default state, as a screen shown again plays its entry anew.
-    if (states.empty()) return;
-    int initial = 0;
-    for (size_t i = 0; i < states.size(); ++i)
-        if (states[i].name == defaultState) initial = static_cast<int>(i);
     current_ = -1;
-    pendingEnter_ = initial;
+    restart_ = true;
+}
+
+int Animator::DefaultStateIndex() const {
+    for (size_t i = 0; i < states.size(); ++i)
+        if (states[i].name == defaultState) return static_cast<int>(i);
+    return 0;
 }
 
 bool Animator::ConditionsHold(const AnimatorTransition& t) const {
@@ -81,7 +83,7 @@ void Animator::Enter(int state) {
     current_ = state;
     time_ = 0.0f;
     finished_ = false;
-    pendingEnter_ = -1;
+    restart_ = false;
     const AnimationClip& clip = states[static_cast<size_t>(state)].clip;
     Apply(clip, 0.0f);
     // Events at the very start fire on entry; a handler may switch states, so read nothing after it.
@@ -90,8 +92,8 @@ void Animator::Enter(int state) {
 
 void Animator::Update(double deltaSeconds) {
     if (states.empty()) return;
-    if (pendingEnter_ >= 0) {
-        Enter(pendingEnter_);
+    if (restart_ || current_ < 0) {
+        Enter(DefaultStateIndex());
         if (!IsActiveAndEnabled()) return;
     }
     if (current_ < 0) return;

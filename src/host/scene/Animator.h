@@ -96,6 +96,7 @@ public:
 
 private:
     bool ConditionsHold(const AnimatorTransition& t) const;
+    int DefaultStateIndex() const;
     void Enter(int state);
     void Advance(float dt);
     void Apply(const AnimationClip& clip, float time);
@@ -106,7 +107,7 @@ private:
     int current_ = -1;
     float time_ = 0.0f;
     bool finished_ = false;
-    int pendingEnter_ = -1;  // entered at the next Update, so entry events never run inside OnEnable
+    bool restart_ = false;  // enter the default state at the next Update, so entry events never run in OnEnable
 };
 
 }  // namespace host

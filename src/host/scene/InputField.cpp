@@ -8,7 +8,8 @@
 namespace host {
 
 void InputField::SetText(std::string text) {
-    text = Accept(text);
+    caret_ = 0;
+    text = Accept(text, 0);
     if (text == text_) return;
     text_ = std::move(text);
     caret_ = text_.size();
@@ -16,7 +17,8 @@ void InputField::SetText(std::string text) {
 }
 
 void InputField::SetTextWithoutNotify(std::string text) {
-    text_ = Accept(text);
+    caret_ = 0;
+    text_ = Accept(text, 0);
     caret_ = text_.size();
     RefreshDisplay();
 }
@@ -58,9 +60,8 @@ void InputField::Deactivate() {
 }
 
 // Control characters never enter the text; line breaks only in a multi-line field; digits only for numbers.
-std::string InputField::Accept(std::string_view utf8) const {
+std::string InputField::Accept(std::string_view utf8, size_t count) const {
     std::string out;
-    size_t count = Utf8CodePointCount(text_);
     for (size_t i = 0; i < utf8.size();) {
         const size_t next = Utf8NextBoundary(utf8, i);
         const char32_t cp = Utf8Decode(utf8, i);
@@ -79,7 +80,7 @@ std::string InputField::Accept(std::string_view utf8) const {
 
 void InputField::Type(std::string_view utf8) {
     if (!interactable) return;
-    const std::string accepted = Accept(utf8);
+    const std::string accepted = Accept(utf8, Utf8CodePointCount(text_));
     if (accepted.empty()) return;
     text_.insert(caret_, accepted);
     caret_ += accepted.size();

@@ -59,7 +59,8 @@ private:
     friend class Scene;
     void Changed();
     void RefreshDisplay();
-    std::string Accept(std::string_view utf8) const;
+    // The part of `utf8` the field takes when it already holds `count` code points.
+    std::string Accept(std::string_view utf8, size_t count) const;
 
     std::string text_;
     size_t caret_ = 0;
