@@ -118,7 +118,7 @@ private:
     const uint8_t* end_;
 };
 
-// Flag bits in field order; a new flag takes the next free bit and a new format version.
+// Flag bits in field order; all eight are taken, so another flag needs a new format version.
 uint8_t PackFlags(const Follower& f) {
     return static_cast<uint8_t>(f.IsPrivate << 0 | f.IsVerified << 1 | f.RequestedByViewer << 2 |
                                 f.FollowedByViewer << 3 | f.IsNewNotFollowerViewer << 4 |
@@ -242,8 +242,6 @@ uint64_t Load64(const uint8_t* p) {
     return value;
 }
 
-}  // namespace
-
 uint64_t ListChecksum(std::span<const uint8_t> bytes) {
     // Every step below is a bijection of the running state for a fixed input word, so a change in any single
     // word always reaches the result; four lanes keep the multiplier pipeline busy.
@@ -267,6 +265,8 @@ uint64_t ListChecksum(std::span<const uint8_t> bytes) {
     h ^= h >> 32;
     return h;
 }
+
+}  // namespace
 
 template <typename T>
 std::vector<uint8_t> EncodeList(const ListOf<T>& list) {

@@ -13,7 +13,8 @@ namespace orbilan {
 
 // The byte layout of a list file, all integers little-endian:
 //   "ORBL", u16 version, u16 record type, u64 count, the records, u64 checksum of everything before it.
-// Strings and byte arrays are a varint length and the bytes; a Follower's eight flags share one byte.
+// Strings and byte arrays are a varint length and the bytes; text that may be absent stores length + 1, with 0
+// for absent. A Follower's eight flags share one byte. Any change of layout takes a new version.
 enum class RecordType : uint16_t {
     Follower = 1,
     FollowerDD = 2,
@@ -54,8 +55,5 @@ std::vector<uint8_t> EncodeList(const ListOf<T>& list);
 // Throws ListFormatError naming what is wrong; never reads outside bytes.
 template <typename T>
 ListOf<T> DecodeList(std::span<const uint8_t> bytes);
-
-// Fast 64-bit checksum; any single changed 8-byte word changes it.
-uint64_t ListChecksum(std::span<const uint8_t> bytes);
 
 }  // namespace orbilan
