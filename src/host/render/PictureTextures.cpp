@@ -38,15 +38,18 @@ Premultiplied Sample(const Picture& p, float x, float y) {
 
 }  // namespace
 
-Picture CircularCrop(const Picture& source, int diameter) {
+Picture CircularCrop(const Picture& source, int diameter, const SDL_Rect& region) {
     Picture out;
     if (!source.IsValid() || diameter <= 0) return out;
+    SDL_Rect whole{0, 0, source.width, source.height};
+    SDL_Rect area = whole;
+    if (region.w > 0 && region.h > 0 && !SDL_IntersectRect(&region, &whole, &area)) return out;
     out.width = out.height = diameter;
     out.rgba.assign(static_cast<size_t>(diameter) * static_cast<size_t>(diameter) * 4, 0);
 
-    const float side = static_cast<float>(std::min(source.width, source.height));
-    const float left = (static_cast<float>(source.width) - side) / 2.0f;
-    const float top = (static_cast<float>(source.height) - side) / 2.0f;
+    const float side = static_cast<float>(std::min(area.w, area.h));
+    const float left = static_cast<float>(area.x) + (static_cast<float>(area.w) - side) / 2.0f;
+    const float top = static_cast<float>(area.y) + (static_cast<float>(area.h) - side) / 2.0f;
     const float scale = side / static_cast<float>(diameter);  // source pixels per output pixel
     // Several bilinear taps per output pixel when shrinking, so large pictures average instead of alias.
     const int taps = std::clamp(static_cast<int>(std::ceil(scale)), 1, 8);
@@ -88,18 +91,21 @@ PictureTextures::PictureTextures(SDL_Renderer* renderer, size_t maxBytes) : rend
 
 SDL_Texture* PictureTextures::Get(const std::shared_ptr<const Picture>& picture) {
     if (!picture || !picture->IsValid()) return nullptr;
-    if (SDL_Texture* found = Find(picture, 0)) return found;
-    return Upload(*picture, picture, 0);
+    const Key key{picture.get(), 0, 0, 0, 0, 0};
+    if (SDL_Texture* found = Find(picture, key)) return found;
+    return Upload(*picture, picture, key);
 }
 
-SDL_Texture* PictureTextures::GetCircle(const std::shared_ptr<const Picture>& picture, int diameter) {
+SDL_Texture* PictureTextures::GetCircle(const std::shared_ptr<const Picture>& picture, int diameter,
+                                        const SDL_Rect& region) {
     if (!picture || !picture->IsValid() || diameter <= 0) return nullptr;
-    if (SDL_Texture* found = Find(picture, diameter)) return found;
-    return Upload(CircularCrop(*picture, diameter), picture, diameter);
+    const Key key{picture.get(), diameter, region.x, region.y, region.w, region.h};
+    if (SDL_Texture* found = Find(picture, key)) return found;
+    return Upload(CircularCrop(*picture, diameter, region), picture, key);
 }
 
-SDL_Texture* PictureTextures::Find(const std::shared_ptr<const Picture>& picture, int diameter) {
-    auto it = entries_.find(Key{picture.get(), diameter});
+SDL_Texture* PictureTextures::Find(const std::shared_ptr<const Picture>& picture, const Key& key) {
+    auto it = entries_.find(key);
     if (it == entries_.end()) return nullptr;
     Entry& entry = *it->second;
     // Same address, but a picture that died and another took its place: not ours.
@@ -111,7 +117,8 @@ SDL_Texture* PictureTextures::Find(const std::shared_ptr<const Picture>& picture
     return entry.texture.get();
 }
 
-SDL_Texture* PictureTextures::Upload(const Picture& pixels, const std::shared_ptr<const Picture>& owner, int diameter) {
+SDL_Texture* PictureTextures::Upload(const Picture& pixels, const std::shared_ptr<const Picture>& owner,
+                                     const Key& key) {
     if (!pixels.IsValid()) return nullptr;
     TexturePtr texture(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pixels.width,
                                          pixels.height));
@@ -122,7 +129,7 @@ SDL_Texture* PictureTextures::Upload(const Picture& pixels, const std::shared_pt
     ++uploads_;
 
     Entry entry;
-    entry.key = Key{owner.get(), diameter};
+    entry.key = key;
     entry.picture = owner;
     entry.texture = std::move(texture);
     entry.bytes = pixels.rgba.size();

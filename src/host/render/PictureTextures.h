@@ -5,16 +5,17 @@
 #include <list>
 #include <map>
 #include <memory>
-#include <utility>
+#include <tuple>
 
 #include "host/platform/Picture.h"
 #include "host/render/SdlHandles.h"
 
 namespace host {
 
-// The picture cropped to its centred square, scaled to diameter × diameter with area averaging, and cut to a
-// circle whose edge pixels keep their coverage as alpha. Pure; any thread.
-Picture CircularCrop(const Picture& source, int diameter);
+// The centred square of a region of the picture (in picture pixels, top-down; empty = all of it), scaled to
+// diameter × diameter with area averaging, and cut to a circle whose edge pixels keep their coverage as alpha.
+// Pure; any thread.
+Picture CircularCrop(const Picture& source, int diameter, const SDL_Rect& region = {0, 0, 0, 0});
 
 // Textures of pictures for one renderer: the picture as it is, and circular avatars at a pixel diameter.
 // Entries follow the picture's life: once its last owner lets it go, its textures are dropped, even if another
@@ -28,7 +29,8 @@ public:
 
     // Null for an invalid picture or when SDL fails.
     SDL_Texture* Get(const std::shared_ptr<const Picture>& picture);
-    SDL_Texture* GetCircle(const std::shared_ptr<const Picture>& picture, int diameter);
+    SDL_Texture* GetCircle(const std::shared_ptr<const Picture>& picture, int diameter,
+                           const SDL_Rect& region = {0, 0, 0, 0});
 
     // Drops the textures of pictures nobody holds any more.
     void DropReleased();
@@ -38,7 +40,8 @@ public:
     size_t Bytes() const { return bytes_; }
 
 private:
-    using Key = std::pair<const Picture*, int>;  // diameter 0: the picture as it is
+    // Diameter 0: the picture as it is; otherwise a circle of that region.
+    using Key = std::tuple<const Picture*, int, int, int, int, int>;
     struct Entry {
         Key key;
         std::weak_ptr<const Picture> picture;
@@ -47,8 +50,8 @@ private:
     };
     using Lru = std::list<Entry>;
 
-    SDL_Texture* Find(const std::shared_ptr<const Picture>& picture, int diameter);
-    SDL_Texture* Upload(const Picture& pixels, const std::shared_ptr<const Picture>& owner, int diameter);
+    SDL_Texture* Find(const std::shared_ptr<const Picture>& picture, const Key& key);
+    SDL_Texture* Upload(const Picture& pixels, const std::shared_ptr<const Picture>& owner, const Key& key);
     void Erase(std::map<Key, Lru::iterator>::iterator it);
 
     SDL_Renderer* renderer_;

@@ -25,21 +25,20 @@ TextTexture TextCache::Get(std::string_view text, const TextLook& look) {
     if (text.empty()) return {};
     if (auto it = entries_.find(KeyView{text, look}); it != entries_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second);
-        const Entry& e = *it->second;
-        return TextTexture{e.texture.get(), e.width, e.height};
+        return it->second->info;
     }
     Entry entry;
     entry.key = Key{std::string(text), look};
-    entry.texture = Rasterise(text, look, entry.width, entry.height);
+    entry.texture = Rasterise(text, look, entry.info);
     if (!entry.texture) return {};
-    entry.bytes = static_cast<size_t>(entry.width) * static_cast<size_t>(entry.height) * 4;
+    entry.info.texture = entry.texture.get();
+    entry.bytes = static_cast<size_t>(entry.info.width) * static_cast<size_t>(entry.info.height) * 4;
     bytes_ += entry.bytes;
     lru_.push_front(std::move(entry));
     entries_.emplace(lru_.front().key, lru_.begin());
     EvictBeyondLimits();
     // The new entry is never the one evicted: it is the most recent and at least one entry is always kept.
-    const Entry& e = lru_.front();
-    return TextTexture{e.texture.get(), e.width, e.height};
+    return lru_.front().info;
 }
 
 void TextCache::Clear() {
@@ -57,7 +56,7 @@ void TextCache::EvictBeyondLimits() {
     }
 }
 
-TexturePtr TextCache::Rasterise(std::string_view text, const TextLook& look, int& width, int& height) {
+TexturePtr TextCache::Rasterise(std::string_view text, const TextLook& look, TextTexture& info) {
     TTF_Font* font = fonts_.Get(look.pixelSize, look.style);
     if (!font) return nullptr;
     TextBlock block = LayoutText(font, text, look.wrapWidth, look.lineSpacing);
@@ -84,8 +83,11 @@ TexturePtr TextCache::Rasterise(std::string_view text, const TextLook& look, int
     TexturePtr texture(SDL_CreateTextureFromSurface(renderer_, canvas.get()));
     if (!texture) return nullptr;
     SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
-    width = block.width;
-    height = block.height;
+    info.width = block.width;
+    info.height = block.height;
+    info.lineCount = static_cast<int>(block.lines.size());
+    info.lineSkip = block.lineSkip;
+    info.lineHeight = TTF_FontHeight(font);
     return texture;
 }
 

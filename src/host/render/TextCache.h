@@ -30,6 +30,11 @@ struct TextTexture {
     SDL_Texture* texture = nullptr;
     int width = 0;
     int height = 0;
+    int lineCount = 0;
+    int lineSkip = 0;    // from one line's top to the next
+    int lineHeight = 0;  // of one line alone
+    // Height of the first `lines` lines, for drawing only what fits.
+    int HeightOfLines(int lines) const { return lines <= 0 ? 0 : (lines - 1) * lineSkip + lineHeight; }
 };
 
 // Rasterised texts kept as textures, least recently used dropped first, so a frame whose texts did not change
@@ -75,13 +80,12 @@ private:
     struct Entry {
         Key key;
         TexturePtr texture;
-        int width = 0;
-        int height = 0;
+        TextTexture info;
         size_t bytes = 0;
     };
     using Lru = std::list<Entry>;
 
-    TexturePtr Rasterise(std::string_view text, const TextLook& look, int& width, int& height);
+    TexturePtr Rasterise(std::string_view text, const TextLook& look, TextTexture& info);
     void EvictBeyondLimits();
 
     SDL_Renderer* renderer_;

@@ -1,0 +1,215 @@
+#include "host/render/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/platform/Texture2D.h"
+#include "host/render/RoundedCorners.h"
+#include "host/scene/CanvasGroup.h"
+#include "host/scene/Element.h"
+#include "host/scene/Image.h"
+#include "host/scene/Scene.h"
+#include "host/scene/ScrollRect.h"
+#include "host/scene/Text.h"
+
+namespace host {
+namespace {
+
+// How often the textures of pictures nobody holds any more are released, in frames.
+constexpr uint64_t RELEASE_PICTURES_EVERY = 120;
+
+Rgba8 ToPaint(const Color& color, float alpha) { return Rgba8::FromHex(color.ToRgba8()).WithAlpha(alpha); }
+
+TextAlign HorizontalOf(TextAnchor anchor) {
+    switch (anchor) {
+        case TextAnchor::UpperCenter:
+        case TextAnchor::MiddleCenter:
+        case TextAnchor::LowerCenter: return TextAlign::Center;
+        case TextAnchor::UpperRight:
+        case TextAnchor::MiddleRight:
+        case TextAnchor::LowerRight: return TextAlign::Right;
+        default: return TextAlign::Left;
+    }
+}
+
+// 0 top, 1 middle, 2 bottom.
+int VerticalOf(TextAnchor anchor) { return static_cast<int>(anchor) / 3; }
+
+PixelRect Snapped(float x, float y, float w, float h) {
+    return PixelRect{std::round(x), std::round(y), w, h};
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(RenderTarget& target, FontLibrary& fonts)
+    : target_(target),
+      painter_(target.Renderer()),
+      texts_(target.Renderer(), fonts),
+      pictures_(target.Renderer()),
+      measurer_(fonts, PixelsPerUnit()) {}
+
+float SceneRenderer::PixelsPerUnit() const {
+    return static_cast<float>(std::max(1, target_.PixelWidth())) / Scene::CANVAS_WIDTH;
+}
+
+void SceneRenderer::Attach(Scene& scene) {
+    measurer_.SetPixelsPerUnit(PixelsPerUnit());
+    scene.SetTextMeasurer(&measurer_);
+}
+
+PixelRect SceneRenderer::ToPixels(const Rect& r) const {
+    const Rect top = r.ToTopDown(canvasHeight_);
+    return PixelRect{top.x * pixelsPerUnit_, top.y * pixelsPerUnit_, top.width * pixelsPerUnit_,
+                     top.height * pixelsPerUnit_};
+}
+
+void SceneRenderer::Render(const Scene& scene) {
+    pixelsPerUnit_ = PixelsPerUnit();
+    measurer_.SetPixelsPerUnit(pixelsPerUnit_);
+    canvasHeight_ = scene.CanvasHeight();
+    stats_ = FrameStats{};
+    clipDepth_ = 0;
+    painter_.BeginFrame(clearColor);
+    const Element& root = scene.Root();
+    if (root.ActiveSelf()) {
+        // The root is the canvas whatever its own transform says.
+        for (const auto& child : root.Children()) Walk(*child, scene.CanvasRect(), 1.0f, nullptr);
+    }
+    if (++frames_ % RELEASE_PICTURES_EVERY == 0) pictures_.DropReleased();
+}
+
+void SceneRenderer::Walk(const Element& element, const Rect& parentRect, float alpha, const Element* maskElement) {
+    if (!element.ActiveSelf()) return;
+    ++stats_.elementsVisited;
+    const Rect rect = element.Rect().RectIn(parentRect);
+    const PixelRect pixels = ToPixels(rect);
+    // Inside a mask nothing can show outside the clip, so a subtree whose rectangle lies beyond it is skipped
+    // whole. Zero-sized elements are only groups: their children may lie anywhere.
+    if (clipDepth_ > 0 && !pixels.IsEmpty() && !painter_.IsVisible(pixels)) {
+        ++stats_.subtreesCulled;
+        return;
+    }
+
+    const Image* image = nullptr;
+    const Text* text = nullptr;
+    const ScrollRect* scroll = nullptr;
+    for (const auto& component : element.Components()) {
+        Component* c = component.get();
+        if (auto* group = dynamic_cast<CanvasGroup*>(c)) {
+            alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+        } else if (auto* i = dynamic_cast<Image*>(c)) {
+            image = i;
+        } else if (auto* t = dynamic_cast<Text*>(c)) {
+            text = t;
+        } else if (auto* s = dynamic_cast<ScrollRect*>(c)) {
+            scroll = s;
+        }
+    }
+    if (alpha <= 0.0f) return;
+
+    if (image && image->color.a > 0.0f) DrawImage(*image, element, pixels, alpha);
+    if (text && !text->text.empty() && text->color.a > 0.0f) DrawText(*text, rect, alpha);
+
+    // A masking scroll view clips its viewport: itself, or the viewport element further down.
+    bool clipHere = &element == maskElement;
+    const Element* childMask = maskElement;
+    if (scroll && scroll->mask) {
+        const Element* viewport = scroll->viewport ? scroll->viewport : &element;
+        if (viewport == &element) {
+            clipHere = true;
+        } else {
+            childMask = viewport;
+        }
+    }
+    if (clipHere) {
+        painter_.PushClip(pixels);
+        ++clipDepth_;
+    }
+    for (const auto& child : element.Children()) Walk(*child, rect, alpha, childMask);
+    if (clipHere) {
+        painter_.PopClip();
+        --clipDepth_;
+    }
+}
+
+void SceneRenderer::DrawImage(const Image& image, const Element& element, const PixelRect& rect, float alpha) {
+    const Rgba8 tint = ToPaint(image.color, alpha);
+    const Sprite* sprite = image.sprite.get();
+    if (!sprite || !sprite->texture) {
+        const auto* corners = element.GetComponent<RoundedCorners>();
+        if (corners) {
+            painter_.FillRoundedRect(rect, corners->radius * pixelsPerUnit_, tint);
+        } else if (image.circleMask) {
+            painter_.FillRoundedRect(rect, std::min(rect.w, rect.h) / 2.0f, tint);
+        } else {
+            painter_.FillRect(rect, tint);
+        }
+        return;
+    }
+    if (!painter_.IsVisible(rect)) {
+        painter_.FillRect(rect, tint);  // counted as culled; nothing is uploaded for it
+        return;
+    }
+    const std::shared_ptr<const Picture>& picture = sprite->texture->SharedPixels();
+    if (!picture) return;
+    // Sprite rectangles count from the bottom of the texture; SDL's from the top.
+    SDL_Rect src{static_cast<int>(std::lround(sprite->rect.x)),
+                 static_cast<int>(std::lround(picture->height - sprite->rect.y - sprite->rect.height)),
+                 static_cast<int>(std::lround(sprite->rect.width)), static_cast<int>(std::lround(sprite->rect.height))};
+    const bool whole = src.x == 0 && src.y == 0 && src.w == picture->width && src.h == picture->height;
+    if (src.w <= 0 || src.h <= 0) return;
+
+    PixelRect dst = rect;
+    if (image.preserveAspect && !image.circleMask) {
+        const float scale = std::min(rect.w / static_cast<float>(src.w), rect.h / static_cast<float>(src.h));
+        dst.w = static_cast<float>(src.w) * scale;
+        dst.h = static_cast<float>(src.h) * scale;
+        dst.x = rect.x + (rect.w - dst.w) / 2.0f;
+        dst.y = rect.y + (rect.h - dst.h) / 2.0f;
+    }
+    if (image.circleMask) {
+        const int diameter = std::max(1, static_cast<int>(std::lround(std::max(rect.w, rect.h))));
+        SDL_Texture* texture = pictures_.GetCircle(picture, diameter, whole ? SDL_Rect{0, 0, 0, 0} : src);
+        painter_.DrawTexture(texture, Snapped(dst.x, dst.y, std::round(dst.w), std::round(dst.h)), tint);
+        return;
+    }
+    painter_.DrawTexture(pictures_.Get(picture), dst, tint, whole ? nullptr : &src);
+}
+
+void SceneRenderer::DrawText(const Text& text, const Rect& canvasRect, float alpha) {
+    const PixelRect rect = ToPixels(canvasRect);
+    // Unwrapped lines may run past the right edge, so only the rows decide visibility then.
+    PixelRect reach = rect;
+    if (!text.wrap) reach.w = std::max(rect.w, painter_.Clip().Right() - rect.x);
+    if (!painter_.IsVisible(reach)) return;  // no rasterising for what cannot be seen
+
+    TextLook look;
+    look.pixelSize = measurer_.PixelSize(text.fontSize);
+    look.style = text.fontStyle;
+    look.color = ToPaint(text.color, 1.0f);
+    look.wrapWidth = text.wrap ? measurer_.PixelWrapWidth(canvasRect.width) : 0;
+    look.align = HorizontalOf(text.alignment);
+    look.lineSpacing = text.lineSpacing;
+    const TextTexture t = texts_.Get(text.text, look);
+    if (!t.texture) return;
+
+    int lines = t.lineCount;
+    if (!text.verticalOverflow) {
+        // Whole lines only; the first always shows, so a tight rectangle never hides its label.
+        while (lines > 1 && static_cast<float>(t.HeightOfLines(lines)) > rect.h + 0.5f) --lines;
+    }
+    const int height = lines == t.lineCount ? t.height : t.HeightOfLines(lines);
+    float x = rect.x;
+    if (look.align == TextAlign::Center) x += (rect.w - static_cast<float>(t.width)) / 2.0f;
+    if (look.align == TextAlign::Right) x += rect.w - static_cast<float>(t.width);
+    float y = rect.y;
+    const int vertical = VerticalOf(text.alignment);
+    if (vertical == 1) y += (rect.h - static_cast<float>(height)) / 2.0f;
+    if (vertical == 2) y += rect.h - static_cast<float>(height);
+
+    const SDL_Rect src{0, 0, t.width, height};
+    painter_.DrawTexture(t.texture, Snapped(x, y, static_cast<float>(t.width), static_cast<float>(height)),
+                         Rgba8{255, 255, 255, 255}.WithAlpha(alpha), &src);
+}
+
+}  // namespace host

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+
+#include "host/render/FontLibrary.h"
+#include "host/render/Painter.h"
+#include "host/render/PictureTextures.h"
+#include "host/render/RenderTarget.h"
+#include "host/render/TextCache.h"
+#include "host/render/TtfTextMeasurer.h"
+#include "host/scene/Geometry.h"
+
+namespace host {
+
+class Element;
+class Image;
+class Scene;
+class Text;
+
+// Draws a scene's element tree into a target: parents before children, siblings in order, canvas units scaled
+// to the target's pixels. Scroll views with a mask clip their content, and inside a clip whole subtrees that
+// lie outside it are skipped, so a long list costs what its visible rows cost. Main thread only.
+class SceneRenderer {
+public:
+    struct FrameStats {
+        uint64_t elementsVisited = 0;
+        uint64_t subtreesCulled = 0;
+    };
+
+    SceneRenderer(RenderTarget& target, FontLibrary& fonts);
+
+    // Makes the scene measure text with this renderer's fonts at its scale; call once per scene.
+    void Attach(Scene& scene);
+    // Draws one frame (no Present). The scene's layout must be current.
+    void Render(const Scene& scene);
+
+    // Pixels per canvas unit for the target's current width.
+    float PixelsPerUnit() const;
+    Rgba8 clearColor{242, 243, 247, 255};
+
+    Painter& GetPainter() { return painter_; }
+    TextCache& Texts() { return texts_; }
+    PictureTextures& Pictures() { return pictures_; }
+    const TtfTextMeasurer& Measurer() const { return measurer_; }
+    const FrameStats& Stats() const { return stats_; }
+
+private:
+    void Walk(const Element& element, const Rect& parentRect, float alpha, const Element* maskElement);
+    void DrawImage(const Image& image, const Element& element, const PixelRect& rect, float alpha);
+    void DrawText(const Text& text, const Rect& canvasRect, float alpha);
+    PixelRect ToPixels(const Rect& canvasRect) const;
+
+    RenderTarget& target_;
+    Painter painter_;
+    TextCache texts_;
+    PictureTextures pictures_;
+    TtfTextMeasurer measurer_;
+    float pixelsPerUnit_ = 1.0f;
+    float canvasHeight_ = 0.0f;
+    int clipDepth_ = 0;  // clips pushed by masks on the current path
+    uint64_t frames_ = 0;
+    FrameStats stats_;
+};
+
+}  // namespace host
