@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sim {
+
+// One account of the simulated service. Counts and posts of accounts other than the signed-in one only show on
+// their profile pages; their posts are generated from the id when asked for.
+struct Account {
+    int64_t id = 0;
+    std::string username;
+    std::string fullName;
+    std::string biography;
+    bool isPrivate = false;
+    bool isVerified = false;
+    int64_t followerCount = 0;
+    int64_t followingCount = 0;
+    int postCount = 0;
+};
+
+struct Post {
+    std::string id;  // decimal digits, as the service sends post ids
+    std::string shortcode;
+    std::string caption;
+    int64_t likes = 0;
+    int64_t comments = 0;
+    int64_t takenAt = 0;
+    bool isVideo = false;
+};
+
+struct Story {
+    std::string id;
+    int64_t takenAt = 0;
+    bool isVideo = false;
+    std::vector<int64_t> viewers;  // newest viewer first, as the service lists them
+    int hiddenViewers = 0;         // counted in story_view_count but never listed
+};
+
+// A reel of the story tray of followed accounts; its items are generated from the owner's id.
+struct TrayReel {
+    int64_t ownerId = 0;
+    int itemCount = 1;
+};
+
+// Activity kinds as the service numbers them.
+inline constexpr int ACTIVITY_LIKE = 1;
+inline constexpr int ACTIVITY_COMMENT = 2;
+inline constexpr int ACTIVITY_FOLLOW = 3;
+
+struct Activity {
+    int type = ACTIVITY_LIKE;
+    int64_t userId = 0;
+    int64_t timestamp = 0;
+};
+
+// A set of accounts in a run change: listed ones, or `count` chosen (or created) when the run begins.
+struct Pick {
+    std::vector<int64_t> ids;
+    int count = 0;
+    bool Empty() const { return ids.empty() && count == 0; }
+};
+
+// What changes when the service moves from one analysis run to the next.
+struct RunChange {
+    Pick newFollowers;    // counted ones are new accounts; new followers also get a follow activity
+    Pick lostFollowers;   // counted ones are taken from the current followers
+    Pick vanished;        // counted ones are taken from the current followers; their profile then answers 404
+    Pick newFollowings;   // counted ones are taken from accounts not followed yet
+    Pick lostFollowings;  // counted ones are taken from the current followings
+    int likes = 0;        // like activities from current followers and strangers
+    int newStoryViewers = 0;  // added to each current story
+};
+
+enum class AutoAdvance {
+    Off,
+    Login,            // every successful sign-in after the first advances
+    FollowerListing,  // a first follower page after a completed follower listing advances
+};
+
+// Everything the simulated service knows at the start: the signed-in account and its lists, ids in the order the
+// service sends them (newest first). Build it in C++ or load it from JSON (see sim/README.md).
+struct Scenario {
+    uint64_t seed = 1;
+    int64_t now = 0;  // Unix seconds that story and activity times are relative to; 0 takes the clock at start
+    int pageSize = 50;        // most followers or followings one page holds, whatever "first" asks
+    int mediaPageSize = 24;   // most posts one page holds
+    int activityLimit = 60;   // most entries the activity feed lists
+    AutoAdvance autoAdvance = AutoAdvance::Off;
+    std::string csrfToken;  // empty: one is generated from the seed
+
+    Account me;
+    std::string password;
+    bool blocked = false;  // the service refuses this account's sign-in with 400
+
+    std::vector<Account> accounts;  // everyone else the service knows
+    std::vector<int64_t> followers;
+    std::vector<int64_t> followings;
+    std::vector<Post> posts;
+    std::vector<Story> stories;
+    std::vector<TrayReel> tray;
+    std::vector<Activity> activity;  // newest first
+    std::vector<RunChange> runs;     // runs[k] leads from run k to run k + 1
+
+    int64_t nextGeneratedId = 4'100'000'000;  // above 32 bits on purpose
+
+    static Scenario FromJson(std::string_view text);  // throws std::runtime_error naming the member at fault
+    static Scenario FromFile(const std::string& path);
+
+    // Appends `count` new accounts made from the seed and returns their ids.
+    std::vector<int64_t> GenerateAccounts(int count);
+};
+
+}  // namespace sim

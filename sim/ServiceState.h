@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "sim/Random.h"
+#include "sim/Scenario.h"
+
+namespace sim {
+
+// The service as it is now: the scenario's lists after the run changes, follows and unfollows so far, and the
+// signed-in sessions. Not synchronised; the simulator guards it with one lock.
+class ServiceState {
+public:
+    explicit ServiceState(Scenario scenario);
+
+    const Scenario& Data() const { return _s; }
+    int Run() const { return _run; }
+
+    // The signed-in account included; nullptr for unknown ids.
+    const Account* Find(int64_t id) const;
+    // Case-insensitive; nullptr for unknown names and for accounts that vanished.
+    const Account* FindByUsername(std::string_view username) const;
+    bool IsFollower(int64_t id) const { return _followerSet.contains(id); }
+    bool IsFollowing(int64_t id) const { return _followingSet.contains(id); }
+    bool IsVanished(int64_t id) const { return _vanished.contains(id); }
+    const std::vector<int64_t>& Followers() const { return _s.followers; }
+    const std::vector<int64_t>& Followings() const { return _s.followings; }
+
+    // Applies the next run change (none left: only the run number moves on). Returns the new run number.
+    int AdvanceRun();
+
+    // False when the account is unknown or gone.
+    bool Follow(int64_t id);
+    bool Unfollow(int64_t id);
+
+    std::string OpenSession();
+    bool HasSession(const std::string& token) const { return _sessions.contains(token); }
+    // Whether a sign-in happened before this one.
+    bool NoteSignIn() { return _signIns++ > 0; }
+
+    // Follower listing bookkeeping for the automatic advance: true when a first page follows a completed listing.
+    bool StartsNewFollowerListing();
+    void NoteFollowerListingEnd() { _followerListingDone = true; }
+
+    // Accounts whose user name or full name holds the text, best matches first.
+    std::vector<const Account*> Search(std::string_view text, size_t limit) const;
+    // The posts of any account: the scenario's for the signed-in one, generated ones for the others.
+    std::vector<Post> PostsOf(int64_t id) const;
+
+private:
+    void Index(const Account& account, size_t position);
+    std::vector<int64_t> Choose(const Pick& pick, const std::vector<int64_t>& from, size_t count, Random& random) const;
+    void Remove(std::vector<int64_t>& list, std::unordered_set<int64_t>& set, const std::vector<int64_t>& ids);
+    void Prepend(std::vector<int64_t>& list, std::unordered_set<int64_t>& set, const std::vector<int64_t>& ids);
+
+    Scenario _s;
+    int _run = 0;
+    std::unordered_map<int64_t, size_t> _byId;  // position in _s.accounts
+    std::unordered_map<std::string, size_t> _byUsername;
+    std::unordered_set<int64_t> _followerSet;
+    std::unordered_set<int64_t> _followingSet;
+    std::unordered_set<int64_t> _vanished;
+    std::unordered_set<std::string> _sessions;
+    uint64_t _sessionCounter = 0;
+    int _signIns = 0;
+    bool _followerListingDone = false;
+};
+
+}  // namespace sim
