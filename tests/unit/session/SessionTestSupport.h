@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/TempDir.h"
+#include "../platform/TestSupport.h"
 #include "session/records/FollowerDD.h"
 
 namespace orbilan::testing_support {
