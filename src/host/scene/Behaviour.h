@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "host/async/Routine.h"
 #include "host/scene/Component.h"
 
@@ -29,6 +31,9 @@ public:
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
 
+    // Expires when the behaviour is freed: callbacks stored elsewhere (event bindings) check it first.
+    std::weak_ptr<const void> LifeToken() const { return life_; }
+
 private:
     friend class Element;
     friend class Scene;
@@ -37,6 +42,7 @@ private:
     bool started_ = false;
     bool enabledNotified_ = false;  // OnEnable ran without a matching OnDisable
     bool destroyed_ = false;
+    std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
 };
 
 }  // namespace host
