@@ -8,17 +8,18 @@
 
 #include "host/platform/Log.h"
 #include "host/platform/Prefs.h"
+#include "host/scene/Behaviour.h"
 
 namespace orbilan {
 
 // The text table of the current language: loads "Localization/<code>.json" under the resource root, answers
 // lookups by key and switches language. The chosen code is kept in the preference "languageSufix".
-// Main thread only.
+// A component of the app's root element, so that the LocalizedText components below it find it. Main thread only.
 //
 // A file that is missing, unreadable or not a localization table is logged as an error and English is loaded
 // in its place. Items whose key or value is not a text are skipped with a warning; when a key repeats, the
 // last item wins (also with a warning).
-class LocalizationManager {
+class LocalizationManager : public host::Behaviour {
 public:
     static constexpr std::string_view PREF_LANGUAGE = "languageSufix";
 
@@ -26,8 +27,9 @@ public:
     // has been chosen yet. Nothing is loaded before Start().
     LocalizationManager(host::Prefs& prefs, std::string systemLanguage, std::string resourceRoot, host::Log& log);
 
-    // Loads the stored language, or the system language on the first start, and becomes ready.
-    void Start();
+    // Loads the stored language, or the system language on the first start, and becomes ready. In a scene it
+    // runs before any Update of that frame, so texts waiting for the table fill in the same frame.
+    void Start() override;
 
     // The text of key, or "" (with an error logged) when the table has no such key.
     std::string GetLocalizedValue(std::string_view key) const;

@@ -1,12 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <stdexcept>
 #include <string>
+
+#include "TempResources.h"
 
 #include "host/platform/Log.h"
 #include "host/platform/Prefs.h"
@@ -19,25 +19,17 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-// A resource root of its own per test, with small tables that tell the languages apart.
+// Small tables that tell the languages apart.
 class LocalizationManagerTest : public ::testing::Test {
 protected:
     LocalizationManagerTest() {
-        fs::create_directories(root / "Localization");
         log.AddSink(capture);
         WriteTable("en", R"({"items": [{"key": "A_UI.HELLO", "value": "Hello"}, {"key": "A_UI.ONLY_EN", "value": "Only"}]})");
         WriteTable("pt", R"({"items": [{"key": "A_UI.HELLO", "value": "Olá"}]})");
         WriteTable("de", R"({"items": [{"key": "A_UI.HELLO", "value": "Hallo"}, {"key": "A_UI.BYE", "value": "Tschüss"}]})");
         WriteTable("fr", R"({"items": [{"key": "A_UI.HELLO", "value": "Bonjour"}]})");
     }
-    ~LocalizationManagerTest() override {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-
-    void WriteTable(const std::string& code, const std::string& text) {
-        std::ofstream(root / "Localization" / (code + ".json"), std::ios::binary) << text;
-    }
+    void WriteTable(const std::string& code, const std::string& text) { resources.WriteTable(code, text); }
 
     std::unique_ptr<LocalizationManager> Started(const std::string& systemLanguage) {
         auto manager = std::make_unique<LocalizationManager>(prefs, systemLanguage, root.string(), log);
@@ -51,13 +43,8 @@ protected:
         return count;
     }
 
-    static fs::path MakeRoot() {
-        std::string pattern = (fs::temp_directory_path() / "orbilan-loc-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        return pattern;
-    }
-
-    const fs::path root = MakeRoot();
+    testing::TempResources resources;
+    const fs::path& root = resources.Root();
     host::Log log;
     std::shared_ptr<host::CaptureSink> capture = std::make_shared<host::CaptureSink>();
     host::Prefs prefs{(root / "prefs.json").string(), log};
