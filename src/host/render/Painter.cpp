@@ -39,7 +39,7 @@ bool Painter::Cull(const PixelRect& rect) {
 
 void Painter::FillRect(const PixelRect& rect, Rgba8 color) {
     if (color.a == 0 || Cull(rect)) return;
-    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+    SetFillColor(color);
     SDL_FRect r{rect.x, rect.y, rect.w, rect.h};
     SDL_RenderFillRectF(renderer_, &r);
 }
@@ -70,7 +70,7 @@ void Painter::FillRoundedRect(const PixelRect& rect, float radius, Rgba8 color) 
         {{r, r, r, r}, {right - r, bottom - r, r, r}},
     };
     for (const auto& [src, dst] : corners) SDL_RenderCopy(renderer_, disc, &src, &dst);
-    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+    SetFillColor(color);
     const SDL_Rect fills[3] = {
         {left + r, top, width - 2 * r, height},
         {left, top + r, r, height - 2 * r},
@@ -111,6 +111,12 @@ SDL_Texture* Painter::DiscTexture(int radius) {
     SDL_Texture* raw = texture.get();
     discs_.emplace(radius, std::move(texture));
     return raw;
+}
+
+void Painter::SetFillColor(Rgba8 color) {
+    // Opaque fills need no blending, and the software renderer copies them several times faster.
+    SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
 }
 
 void Painter::DrawTexture(SDL_Texture* texture, const PixelRect& dst, Rgba8 tint, const SDL_Rect* src) {

@@ -48,6 +48,7 @@ public:
 
 private:
     bool Cull(const PixelRect& rect);
+    void SetFillColor(Rgba8 color);
     void ApplyClip();
 
     SDL_Texture* DiscTexture(int radius);
