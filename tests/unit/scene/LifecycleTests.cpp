@@ -46,8 +46,8 @@ private:
 Journal Take(Journal& j) { return std::exchange(j, {}); }
 
 TEST(LifecycleTest, CallsComeInOrderAndOnlyOnce) {
+    Journal j;  // outlives the scene, whose teardown still writes into it
     test::SceneDriver d;
-    Journal j;
     Element& e = d.scene.Root().AddChild("Screen");
     e.AddComponent<Recorder>(j, "s");
     EXPECT_EQ(Take(j), (Journal{"s.Awake", "s.OnEnable"}));
@@ -69,8 +69,8 @@ TEST(LifecycleTest, CallsComeInOrderAndOnlyOnce) {
 }
 
 TEST(LifecycleTest, ABuiltSubtreeWakesWhenAttachedParentsFirstAndInactivePartsWait) {
+    Journal j;  // outlives the scene, whose teardown still writes into it
     test::SceneDriver d;
-    Journal j;
     // Built outside the scene, as a template is: nothing runs until it is attached.
     auto screen = std::make_unique<Element>("Screen");
     screen->AddComponent<Recorder>(j, "parent");
@@ -87,8 +87,8 @@ TEST(LifecycleTest, ABuiltSubtreeWakesWhenAttachedParentsFirstAndInactivePartsWa
 }
 
 TEST(LifecycleTest, DestructionWaitsForTheEndOfTheFrame) {
+    Journal j;  // outlives the scene, whose teardown still writes into it
     test::SceneDriver d;
-    Journal j;
     Element& screen = d.scene.Root().AddChild("Screen");
     screen.AddComponent<Recorder>(j, "s");
     screen.AddChild("Row").AddComponent<Recorder>(j, "row");
@@ -108,8 +108,8 @@ TEST(LifecycleTest, DestructionWaitsForTheEndOfTheFrame) {
 }
 
 TEST(LifecycleTest, DestroyFromUpdateAndFromOnDestroyAllGoInTheSameFrame) {
+    Journal j;  // outlives the scene, whose teardown still writes into it
     test::SceneDriver d;
-    Journal j;
     Element& a = d.scene.Root().AddChild("A");
     Element& b = d.scene.Root().AddChild("B");
     Element& c = d.scene.Root().AddChild("C");
@@ -128,8 +128,8 @@ TEST(LifecycleTest, DestroyFromUpdateAndFromOnDestroyAllGoInTheSameFrame) {
 }
 
 TEST(LifecycleTest, DestroyingAChildAndItsParentInOneFrameFreesEachOnce) {
+    Journal j;  // outlives the scene, whose teardown still writes into it
     test::SceneDriver d;
-    Journal j;
     Element& parent = d.scene.Root().AddChild("P");
     Element& child = parent.AddChild("C");
     child.AddComponent<Recorder>(j, "c");
