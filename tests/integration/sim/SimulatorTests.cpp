@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <regex>
 #include <thread>
 #include <unordered_set>
 
@@ -19,9 +18,20 @@ using simtest::GraphQl;
 constexpr const char* PASSWORD = "p&ss=w rd+\xC3\xB1";
 constexpr int64_t ME = 1790000001;
 
+// What the web page's pattern `_sharedData = (.*?);</script>` takes: up to the first ";</script>", on one line.
+std::string SharedData(const std::string& page) {
+    const std::string start = "_sharedData = ";
+    const size_t from = page.find(start);
+    if (from == std::string::npos) return {};
+    const size_t to = page.find(";</script>", from);
+    const std::string data = page.substr(from + start.size(), to - from - start.size());
+    return data.find('\n') == std::string::npos ? data : std::string();
+}
+
 std::string TestScenario(const std::string& extra = "") {
     return R"({"seed": 7, "now": 1700000000, "pageSize": 50, "mediaPageSize": 24,
-      "account": {"id": "1790000001", "username": "me.test", "password": "p&ss=w rd+\u00f1", "fullName": "Me Test"},
+      "account": {"id": "1790000001", "username": "me.test", "password": "p&ss=w rd+\u00f1", "fullName": "Me Test",
+                  "biography": "quotes \" and a;</script> inside"},
       "strangers": 20,
       "followers": {"count": 137},
       "followings": {"count": 40, "fromFollowers": 25},
@@ -137,11 +147,10 @@ TEST_F(SimTest, SignInChecksTokenHeaderCookieAndFormThenOpensASession) {
     // The profile page carries its shared data where the web page's script assignment puts it.
     const auto profile = browser.Get("/me.test");
     ASSERT_EQ(profile->status, 200);
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(profile->body, match, std::regex(R"(_sharedData \= (.*?)\;\<\/script\>)")));
-    const json user = json::parse(match[1].str()).at("entry_data").at("ProfilePage").at(0).at("graphql").at("user");
+    const json user = json::parse(SharedData(profile->body)).at("entry_data").at("ProfilePage").at(0).at("graphql").at("user");
     EXPECT_EQ(user.at("id"), "1790000001");
     EXPECT_EQ(user.at("username"), "me.test");
+    EXPECT_EQ(user.at("biography"), "quotes \" and a;</script> inside") << "the script must not end early";
     EXPECT_EQ(user.at("edge_followed_by").at("count"), 137);
     EXPECT_EQ(user.at("edge_follow").at("count"), 40);
     EXPECT_EQ(browser.Get("/no.such.account")->status, 404);
