@@ -197,6 +197,11 @@ Json Answers::MediaNode(const Account& owner, const Post& post) const {
               {"felix_profile_grid_crop", nullptr},
               {"encoding_status", nullptr},
               {"accessibility_caption", nullptr}};
+    // Every fifth post is tagged with a place, so both shapes of "location" occur.
+    if (post.id.back() == '0' || post.id.back() == '5') {
+        node["location"] = {{"id", "213385402"}, {"has_public_page", true}, {"name", "Lisbon, Portugal"},
+                            {"slug", "lisbon-portugal"}};
+    }
     if (post.isVideo) {
         node["is_published"] = true;
         node["product_type"] = "feed";

@@ -88,6 +88,9 @@ public:
         Section("runs", [&] {
             for (const auto& run : root.value("runs", json::array())) _s.runs.push_back(LoadRun(run));
         });
+        Section("faults", [&] {
+            for (const auto& fault : root.value("faults", json::array())) _s.faults.push_back(Fault::FromJson(fault));
+        });
     }
 
 private:

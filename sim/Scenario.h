@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/Faults.h"
+
 namespace sim {
 
 // One account of the simulated service. Counts and posts of accounts other than the signed-in one only show on
@@ -103,6 +105,7 @@ struct Scenario {
     std::vector<TrayReel> tray;
     std::vector<Activity> activity;  // newest first
     std::vector<RunChange> runs;     // runs[k] leads from run k to run k + 1
+    std::vector<Fault> faults;       // in force from the start, as if added with Simulator::AddFault
 
     int64_t nextGeneratedId = 4'100'000'000;  // above 32 bits on purpose
 

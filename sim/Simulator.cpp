@@ -133,7 +133,9 @@ std::string FriendshipTarget(std::string_view path) {
 }  // namespace
 
 struct Simulator::Impl {
-    explicit Impl(Scenario scenario, SimulatorOptions opts) : options(opts), state(std::move(scenario)) {}
+    explicit Impl(Scenario scenario, SimulatorOptions opts) : options(opts), state(std::move(scenario)) {
+        for (const Fault& fault : state.Data().faults) faults.Add(fault);
+    }
 
     SimulatorOptions options;
 
@@ -522,6 +524,9 @@ void Simulator::Start(int port) {
     impl.server.set_tcp_nodelay(true);
     impl.server.set_read_timeout(5, 0);
     impl.server.set_write_timeout(5, 0);
+    // The library closes a connection after five requests by default; the service keeps it for many more, and the
+    // client's connection reuse should show in its measurements.
+    impl.server.set_keep_alive_max_count(10'000);
     const size_t threads = std::max<size_t>(impl.options.threads, 2);
     impl.server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     impl.server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {

@@ -280,6 +280,20 @@ TEST_F(SimTest, FaultsHitTheirPageAndCountDown) {
     EXPECT_EQ(recorded[2].status, 200);
 }
 
+TEST_F(SimTest, ScenarioFaultsAreInForceFromTheStart) {
+    Boot(TestScenario(R"(, "faults": [{"endpoint": "username", "kind": "null", "member": "/data/user/username"},
+                                     {"endpoint": "profile", "key": "me.test", "kind": "status", "status": 500}])"));
+    auto browser = SignedIn();
+    const std::string username = GraphQl(sim::USERNAME_QUERY_HASH, {{"has_threaded_comments", true}});
+    EXPECT_TRUE(browser->GetJson(username).at("data").at("user").at("username").is_null());
+    EXPECT_EQ(browser->GetJson(username).at("data").at("user").at("username"), "me.test");
+    EXPECT_EQ(browser->Get("/" + browser->GetJson(FollowersPage("", "1")).at("data").at("user").at(
+                                "edge_followed_by").at("edges")[0].at("node").at("username").get<std::string>())->status,
+              200) << "the profile fault is keyed to one user name";
+    EXPECT_EQ(browser->Get("/me.test")->status, 500);
+    EXPECT_EQ(browser->Get("/me.test")->status, 200);
+}
+
 TEST_F(SimTest, HangingRequestTimesOutTheClientAndStopStillReturns) {
     Boot(TestScenario(), {.hangLimit = std::chrono::milliseconds(60'000)});
     auto browser = SignedIn();
