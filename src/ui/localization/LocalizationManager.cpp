@@ -42,10 +42,10 @@ void LocalizationManager::Start() {
     isReady = true;
 }
 
-std::string LocalizationManager::GetLocalizedValue(std::string_view key) const {
+std::string LocalizationManager::GetLocalizedValue(const std::string& key) {
     const auto found = localizedData.find(key);
     if (found == localizedData.end()) {
-        log_.Error(">>> Cannot find KEY VALUE: " + std::string(key));
+        log_.Error(">>> Cannot find KEY VALUE: " + key);
         return {};
     }
     return found->second;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +8,7 @@
 #include "host/platform/Log.h"
 #include "host/platform/Prefs.h"
 #include "host/scene/Behaviour.h"
+#include "session/SessionShell.h"
 
 namespace orbilan {
 
@@ -19,7 +19,7 @@ namespace orbilan {
 // A file that is missing, unreadable or not a localization table is logged as an error and English is loaded
 // in its place. Items whose key or value is not a text are skipped with a warning; when a key repeats, the
 // last item wins (also with a warning).
-class LocalizationManager : public host::Behaviour {
+class LocalizationManager : public host::Behaviour, public ILocalizer {
 public:
     static constexpr std::string_view PREF_LANGUAGE = "languageSufix";
 
@@ -32,7 +32,7 @@ public:
     void Start() override;
 
     // The text of key, or "" (with an error logged) when the table has no such key.
-    std::string GetLocalizedValue(std::string_view key) const;
+    std::string GetLocalizedValue(const std::string& key) override;
     void ChangeLanguage(std::string_view languageSufix);
     bool GetIsReady() const { return isReady; }
     const std::string& GetCurrentLanguageLocalizationSufix() const { return currentLanguageSufix; }
@@ -41,12 +41,7 @@ public:
     std::string GetLocalizationFileData();
 
 private:
-    // Transparent, so lookups by string_view need no copy of the key.
-    struct KeyHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
-    };
-    using Table = std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>>;
+    using Table = std::unordered_map<std::string, std::string>;
 
     std::optional<std::string> ReadResource(std::string_view code) const;
     std::optional<Table> ParseTable(const std::string& text) const;

@@ -107,7 +107,9 @@ TEST_F(LocalizationManagerTest, ChangingLanguageReplacesTheWholeTable) {
 TEST_F(LocalizationManagerTest, MissingKeyLogsTheKeyAndGivesAnEmptyText) {
     auto manager = Started("English");
     capture->Clear();
-    EXPECT_EQ(manager->GetLocalizedValue("B_UI.NOPE"), "");
+    // The session layer asks through its own interface.
+    ILocalizer& localizer = *manager;
+    EXPECT_EQ(localizer.GetLocalizedValue("B_UI.NOPE"), "");
     EXPECT_EQ(manager->GetLocalizedValue(""), "");
     const auto entries = capture->Entries();
     ASSERT_EQ(entries.size(), 2u);
