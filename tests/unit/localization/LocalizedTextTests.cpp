@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -9,7 +11,9 @@
 #include "host/scene/Element.h"
 #include "host/scene/Scene.h"
 #include "host/scene/Text.h"
+#include "host/templates/TemplateLoader.h"
 #include "ui/localization/LocalizationManager.h"
+#include "ui/localization/LocalizationRegistry.h"
 #include "ui/localization/LocalizedText.h"
 
 namespace orbilan {
@@ -78,6 +82,21 @@ TEST_F(LocalizedTextTest, WaitsWhileNoManagerIsAboveIt) {
     for (int frame = 0; frame < 3; ++frame) other.Update(1.0 / 60);
     EXPECT_EQ(text.GetText(), "template caption");
     EXPECT_TRUE(LocalizerOf(text).Enabled());
+}
+
+TEST_F(LocalizedTextTest, TemplatesNameTheComponentAndItsKey) {
+    std::filesystem::create_directories(resources.Root() / "UIPrefabs" / "NextBodies");
+    std::ofstream(resources.Root() / "UIPrefabs" / "NextBodies" / "SettingsUI.json") << R"({
+      "name": "SettingsUI",
+      "children": [{"name": "Title", "components": [
+        {"type": "Text", "text": "template caption"},
+        {"type": "LocalizedText", "fields": {"key": "A_UI.TITLE"}}]}]})";
+    host::ControllerRegistry registry;
+    RegisterLocalizationTypes(registry);
+    host::TemplateLoader loader(resources.Root(), registry);
+    host::Element& screen = loader.Instantiate("UIPrefabs/NextBodies/SettingsUI", scene.Root(), "SettingsUI");
+    scene.Update(1.0 / 60);
+    EXPECT_EQ(screen.Find("Title")->GetComponent<host::Text>()->GetText(), "Settings");
 }
 
 }  // namespace
