@@ -1,0 +1,15 @@
+#include "ui/screens/LoadingScreenController.h"
+
+#include "host/scene/Element.h"
+#include "ui/shell/CanvasController.h"
+
+namespace orbilan {
+
+void LoadingScreenController::OnBackKey() {
+    CanvasController& canvas = CanvasController::Of(*this);
+    if (canvas.GetCurrentPopUp() == nullptr || canvas.GetCurrentPopUp()->Name() != "LoadingScreenUI") return;
+    if (canvas.NextBodiesCount() > 0) canvas.PopNextBodyUI();
+    canvas.ClosePopUp();
+}
+
+}  // namespace orbilan

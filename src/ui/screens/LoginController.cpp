@@ -1,0 +1,26 @@
+#include "ui/screens/LoginController.h"
+
+#include "host/platform/Device.h"
+#include "ui/shell/CanvasController.h"
+#include "ui/shell/LoadingFixedController.h"
+
+namespace orbilan {
+
+void LoginController::Start() {
+    CanvasController& canvas = CanvasController::Of(*this);
+    canvas.LoadingFixed().Show(false);
+    canvas.ShowFooter(false);
+}
+
+void LoginController::OnBackKey() {
+    CanvasController& canvas = CanvasController::Of(*this);
+    if (canvas.NextBodiesCount() == 0 && canvas.services.device) canvas.services.device->Quit();
+}
+
+void LoginController::ClickLoginButton() { CanvasController::Of(*this).PushNextBodyUI("LoginInstagramUI"); }
+
+void LoginController::ClickTermUseButton() { CanvasController::Of(*this).PushNextBodyUI("TermsConditionsUI"); }
+
+void LoginController::ClickPrivacyPolicyButton() { CanvasController::Of(*this).PushNextBodyUI("PrivacyPolicyUI"); }
+
+}  // namespace orbilan

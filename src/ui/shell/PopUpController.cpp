@@ -1,0 +1,17 @@
+#include "ui/shell/PopUpController.h"
+
+#include "host/scene/Element.h"
+#include "host/scene/Text.h"
+#include "ui/shell/CanvasController.h"
+
+namespace orbilan {
+
+void PopUpController::ClickClose() { CanvasController::Of(*this).ClosePopUp(); }
+
+void ErrorUIController::SetData(const std::string& textError) {
+    if (auto* text = GetElement().GetComponentInChildren<host::Text>()) text->SetText(textError);
+}
+
+void AboutViewersController::ClosePopUp() { CanvasController::Of(*this).ClosePopUp(); }
+
+}  // namespace orbilan

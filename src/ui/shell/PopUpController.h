@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "host/scene/Behaviour.h"
+#include "ui/shell/BackKeyHandler.h"
+
+namespace orbilan {
+
+// Base of pop-ups: the back key and the close button close the current pop-up.
+class PopUpController : public host::Behaviour, public IBackKeyHandler {
+public:
+    void ClickClose();
+    void OnBackKey() override { ClickClose(); }
+};
+
+// The error pop-up; the app puts its message into the pop-up's first text element.
+class ErrorUIController : public PopUpController {
+public:
+    void SetData(const std::string& textError);
+};
+
+// The story-viewers explanation: closed by its button only, the back key leaves it open.
+class AboutViewersController : public host::Behaviour {
+public:
+    void ClosePopUp();
+};
+
+}  // namespace orbilan
