@@ -29,7 +29,8 @@ void SceneHost::RunInput() {
     }
     events.insert(events.end(), std::make_move_iterator(injected_.begin()), std::make_move_iterator(injected_.end()));
     injected_.clear();
-    if (!events.empty()) scene_.DispatchInput(events);
+    // Every frame, events or not: touch phases (began, held, ended) advance here.
+    scene_.DispatchInput(events);
 }
 
 void SceneHost::RunLate() {
