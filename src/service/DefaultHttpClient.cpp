@@ -283,12 +283,10 @@ private:
     std::unordered_map<CURL*, std::shared_ptr<Transfer>> active_;  // network thread only
 };
 
-namespace {
-
 // Suspends the calling coroutine until the network thread has run the transfer.
-struct Perform {
-    std::shared_ptr<DefaultHttpClient::Network> network;
-    std::shared_ptr<DefaultHttpClient::Transfer> transfer;
+struct DefaultHttpClient::Perform {
+    std::shared_ptr<Network> network;
+    std::shared_ptr<Transfer> transfer;
 
     bool await_ready() const noexcept { return false; }
 
@@ -307,15 +305,13 @@ struct Perform {
     void await_resume() const noexcept {}
 };
 
-ResponseResult GetResult(DefaultHttpClient::Transfer& transfer) {
+ResponseResult DefaultHttpClient::GetResult(Transfer& transfer) {
     return ResponseResult{static_cast<int32_t>(transfer.status), std::move(transfer.responseBody)};
 }
 
-std::vector<uint8_t> GetResultByte(const DefaultHttpClient::Transfer& transfer) {
+std::vector<uint8_t> DefaultHttpClient::GetResultByte(const Transfer& transfer) {
     return std::vector<uint8_t>(transfer.responseBody.begin(), transfer.responseBody.end());
 }
-
-}  // namespace
 
 DefaultHttpClient::DefaultHttpClient(HttpClientOptions options) : _options(options) {
     GlobalInit();

@@ -50,12 +50,16 @@ public:
     // Stops the network thread; requests still in flight fail, later ones fail at once. The destructor calls it.
     void Dispose();
 
+private:
     struct Transfer;
     class CookieJar;
     class Network;
+    struct Perform;
 
-private:
     std::shared_ptr<Transfer> NewTransfer(std::string_view method, std::string requestUri) const;
+    // The two last steps of a request: status and body text, or the body bytes.
+    static ResponseResult GetResult(Transfer& transfer);
+    static std::vector<uint8_t> GetResultByte(const Transfer& transfer);
 
     HttpClientOptions _options;
     std::shared_ptr<CookieJar> _cookieContainer;
