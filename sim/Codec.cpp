@@ -119,6 +119,14 @@ std::optional<std::string> Base64Decode(std::string_view text) {
     return out;
 }
 
+std::string ToLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
 std::string EscapeForScript(std::string_view json) {
     std::string out;
     out.reserve(json.size());

@@ -18,6 +18,9 @@ NameValues ParseCookies(std::string_view header);
 std::string Base64Encode(std::string_view bytes);
 std::optional<std::string> Base64Decode(std::string_view text);
 
+// ASCII lower case, for user names, which the service compares without regard to case.
+std::string ToLower(std::string_view text);
+
 // The page's script ends at the first ";</script>", so "</" inside the JSON is written as the equal "<\/".
 std::string EscapeForScript(std::string_view json);
 

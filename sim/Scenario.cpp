@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "sim/Codec.h"
 #include "sim/Random.h"
 
 namespace sim {
@@ -29,14 +30,6 @@ constexpr std::array<std::string_view, 8> CAPTIONS{
     "Sunday light",      "Back to the mountains", "Coffee first",  "New week, new plans",
     "Golden hour again", "Weekend by the sea",    "Studio day",    "Late dinner with friends"};
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 // A generated account is a function of the seed and its id alone, so the same id always looks the same.
 Account MakeAccount(uint64_t seed, int64_t id) {
     Random random(Mix(seed, static_cast<uint64_t>(id)));
@@ -46,7 +39,7 @@ Account MakeAccount(uint64_t seed, int64_t id) {
     Account account;
     account.id = id;
     // The id's low digits keep generated user names unique.
-    account.username = Lower(first) + std::string(SEPARATORS[random.Below(SEPARATORS.size())]) + Lower(last) +
+    account.username = ToLower(first) + std::string(SEPARATORS[random.Below(SEPARATORS.size())]) + ToLower(last) +
                        std::to_string(static_cast<uint64_t>(id) % 1'000'000);
     account.fullName = std::string(first) + " " + std::string(last);
     account.isPrivate = random.Chance(20);
@@ -150,11 +143,11 @@ private:
         _s.me = ParseAccount(entry);
         _s.password = entry.at("password").get<std::string>();
         _s.blocked = entry.value("blocked", false);
-        _usernames[Lower(_s.me.username)] = _s.me.id;
+        _usernames[ToLower(_s.me.username)] = _s.me.id;
     }
 
     void AddAccount(Account account) {
-        _usernames[Lower(account.username)] = account.id;
+        _usernames[ToLower(account.username)] = account.id;
         _known.insert(account.id);
         _s.accounts.push_back(std::move(account));
     }
@@ -162,7 +155,7 @@ private:
     // A reference is an id in decimal (text or number) or the user name of a listed account.
     int64_t Resolve(const json& ref) {
         if (ref.is_string() && !IsDigits(ref.get<std::string>())) {
-            auto found = _usernames.find(Lower(ref.get<std::string>()));
+            auto found = _usernames.find(ToLower(ref.get<std::string>()));
             if (found == _usernames.end()) throw std::runtime_error("unknown user name '" + ref.get<std::string>() + "'");
             return found->second;
         }

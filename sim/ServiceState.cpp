@@ -1,23 +1,13 @@
 #include "sim/ServiceState.h"
 
 #include <algorithm>
-#include <chrono>
 #include <ctime>
 #include <random>
 
+#include "sim/Codec.h"
 #include "sim/Random.h"
 
 namespace sim {
-
-namespace {
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
-}  // namespace
 
 ServiceState::ServiceState(Scenario scenario) : _s(std::move(scenario)) {
     if (_s.now == 0) _s.now = static_cast<int64_t>(std::time(nullptr));
@@ -36,7 +26,7 @@ ServiceState::ServiceState(Scenario scenario) : _s(std::move(scenario)) {
 
 void ServiceState::Index(const Account& account, size_t position) {
     _byId[account.id] = position;
-    _byUsername[Lower(account.username)] = position;
+    _byUsername[ToLower(account.username)] = position;
 }
 
 const Account* ServiceState::Find(int64_t id) const {
@@ -46,8 +36,8 @@ const Account* ServiceState::Find(int64_t id) const {
 }
 
 const Account* ServiceState::FindByUsername(std::string_view username) const {
-    const std::string key = Lower(username);
-    if (key == Lower(_s.me.username)) return &_s.me;
+    const std::string key = ToLower(username);
+    if (key == ToLower(_s.me.username)) return &_s.me;
     const auto found = _byUsername.find(key);
     if (found == _byUsername.end()) return nullptr;
     const Account& account = _s.accounts[found->second];
@@ -176,12 +166,12 @@ bool ServiceState::StartsNewFollowerListing() {
 }
 
 std::vector<const Account*> ServiceState::Search(std::string_view text, size_t limit) const {
-    const std::string needle = Lower(text);
+    const std::string needle = ToLower(text);
     std::vector<std::pair<int, const Account*>> hits;
     if (needle.empty()) return {};
     for (const Account& account : _s.accounts) {
         if (_vanished.contains(account.id)) continue;
-        const std::string name = Lower(account.username);
+        const std::string name = ToLower(account.username);
         int rank = 3;
         if (name == needle) {
             rank = 0;
@@ -189,7 +179,7 @@ std::vector<const Account*> ServiceState::Search(std::string_view text, size_t l
             rank = 1;
         } else if (name.find(needle) != std::string::npos) {
             rank = 2;
-        } else if (Lower(account.fullName).find(needle) == std::string::npos) {
+        } else if (ToLower(account.fullName).find(needle) == std::string::npos) {
             continue;
         }
         hits.emplace_back(rank, &account);

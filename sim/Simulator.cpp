@@ -303,6 +303,7 @@ Reply Simulator::Impl::Serve(Endpoint endpoint, const RecordedRequest& request) 
         reply.headers.emplace_back("Set-Cookie", "csrftoken=" + state.Data().csrfToken +
                                                      "; Max-Age=31449600; Path=/; SameSite=Lax");
         reply.headers.emplace_back("Set-Cookie", "mid=Y2ltdWxhdG9y; Max-Age=63072000; Path=/; SameSite=Lax");
+        for (const std::string& line : options.homeCookies) reply.headers.emplace_back("Set-Cookie", line);
         return reply;
     }
     if (endpoint == Endpoint::Login) return ServeLogin(request);

@@ -18,6 +18,8 @@ struct SimulatorOptions {
     // test's server from stopping.
     std::chrono::milliseconds hangLimit{30'000};
     size_t threads = 32;  // connections served at once; kept-alive connections each hold one
+    // Further Set-Cookie lines of the home page, for tests of how a client scopes cookies by domain and path.
+    std::vector<std::string> homeCookies = {};
 };
 
 // The simulated service over real HTTP on 127.0.0.1. Every member is safe to call from any thread while the server

@@ -292,6 +292,14 @@ TEST_F(SimTest, ScenarioFaultsAreInForceFromTheStart) {
               200) << "the profile fault is keyed to one user name";
     EXPECT_EQ(browser->Get("/me.test")->status, 500);
     EXPECT_EQ(browser->Get("/me.test")->status, 200);
+
+    // The home page without the token still sets the cookie; a sign-in that sends the empty token is refused.
+    simulator->AddFault({.endpoint = sim::Endpoint::Home, .kind = sim::FaultKind::MissingMember, .member = "/config/csrf_token"});
+    Browser late(*simulator);
+    const auto home = late.Get("/");
+    EXPECT_EQ(home->body.find("csrf_token"), std::string::npos);
+    EXPECT_EQ(late.Cookie("csrftoken"), simulator->CsrfToken());
+    EXPECT_EQ(late.Post("/accounts/login/ajax/", "username=me.test&password=x", {{"X-CSRFToken", ""}})->status, 403);
 }
 
 TEST_F(SimTest, HangingRequestTimesOutTheClientAndStopStillReturns) {
