@@ -314,6 +314,10 @@ std::vector<uint8_t> DefaultHttpClient::GetResultByte(const Transfer& transfer) 
 }
 
 DefaultHttpClient::DefaultHttpClient(HttpClientOptions options) : _options(options) {
+    // curl reads a time-out of zero as "none", which would let a silent peer hang a request forever.
+    if (options.connectTimeout.count() <= 0 || options.requestTimeout.count() <= 0) {
+        throw std::invalid_argument("HTTP client time-outs must be positive");
+    }
     GlobalInit();
     _cookieContainer = std::make_shared<CookieJar>();
     _handler = std::make_shared<Network>();

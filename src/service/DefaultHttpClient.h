@@ -31,6 +31,7 @@ struct HttpClientOptions {
 // Bodies are kept as sent: no automatic decompression.
 class DefaultHttpClient final : public IHttpClient {
 public:
+    // Throws std::invalid_argument for a time-out that is not positive.
     explicit DefaultHttpClient(HttpClientOptions options = {});
     ~DefaultHttpClient() override;
     DefaultHttpClient(const DefaultHttpClient&) = delete;

@@ -216,6 +216,15 @@ TEST_F(HttpClientTest, APeerThatNeverAnswersFailsEveryOperationAfterTheTimeout) 
     }
 }
 
+TEST(HttpClientOptionsTest, ATimeoutThatWouldMeanNoneIsRefused) {
+    for (auto [connect, request] : {std::pair{0ms, 1000ms}, std::pair{1000ms, 0ms}, std::pair{-5ms, 1000ms}}) {
+        HttpClientOptions options;
+        options.connectTimeout = connect;
+        options.requestTimeout = request;
+        EXPECT_THROW(DefaultHttpClient{options}, std::invalid_argument);
+    }
+}
+
 TEST_F(HttpClientTest, TransportFailuresAreErrorsForEveryOperation) {
     HttpClientOptions options;
     options.maxBodyBytes = 1000;
@@ -284,6 +293,26 @@ TEST_F(HttpClientTest, DisposeFailsRequestsInFlightAndLaterOnes) {
     client.reset();
 }
 
+TEST_F(HttpClientTest, DisposeWhileSeveralThreadsWaitFailsThemAll) {
+    auto client = std::make_unique<DefaultHttpClient>();
+    constexpr int WAITERS = 4;
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < WAITERS; ++i) {
+        threads.emplace_back([&] {
+            try {
+                host::SyncWait(client->GetAsync(server.Url("/hang")));
+            } catch (const HttpRequestException&) {
+                ++failed;
+            }
+        });
+    }
+    server.WaitUntilHanging(WAITERS);
+    client->Dispose();
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failed.load(), WAITERS);
+}
+
 TEST_F(HttpClientTest, ConcurrentRequestsFromSeveralThreadsShareOneJar) {
     DefaultHttpClient client;
     constexpr int THREADS = 6;
@@ -309,6 +338,21 @@ TEST_F(HttpClientTest, ConcurrentRequestsFromSeveralThreadsShareOneJar) {
     auto last = client.GetCookieByName(server.Url("/"), "last");
     ASSERT_TRUE(last.has_value());
     EXPECT_FALSE(last->empty());
+}
+
+// With no AsyncContext anywhere, completions run on the network thread; a caller may even drop the client there.
+TEST(HttpClientWithoutContextTest, TheClientMayBeDestroyedFromItsOwnCompletion) {
+    LocalServer server;
+    server.server.Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+    server.Start();
+    auto client = std::make_unique<DefaultHttpClient>();
+    auto fetchAndDrop = [&]() -> host::Task<std::string> {
+        ResponseResult result = co_await client->GetAsync(server.Url("/ok"));
+        client.reset();
+        co_return result.ResponseBody;
+    };
+    EXPECT_EQ(host::SyncWait(fetchAndDrop()), "ok");
+    EXPECT_EQ(client, nullptr);
 }
 
 }  // namespace
