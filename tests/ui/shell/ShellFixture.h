@@ -100,7 +100,10 @@ public:
 
     // ---- Input (applied at the next frame) ----
     host::Vector2 Px(host::Vector2 canvas) const { return {canvas.x / scene_.CanvasScale(), (scene_.CanvasHeight() - canvas.y) / scene_.CanvasScale()}; }
-    void Queue(host::InputEvent e) { pending_.push_back(std::move(e)); }
+    template <class Event>
+    void Queue(Event e) {
+        pending_.emplace_back(std::in_place_type<Event>, std::move(e));
+    }
     void Back() {
         Queue(host::input::Back{});
         Frame();
