@@ -362,6 +362,12 @@ std::shared_ptr<DefaultHttpClient::Transfer> DefaultHttpClient::NewTransfer(std:
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!_options.trustedRootsPem.empty()) {
+        curl_blob roots{const_cast<char*>(_options.trustedRootsPem.data()), _options.trustedRootsPem.size(),
+                        CURL_BLOB_COPY};
+        curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &roots);
+        curl_easy_setopt(e, CURLOPT_CAPATH, static_cast<char*>(nullptr));
+    }
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::WriteBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);

@@ -20,6 +20,9 @@ struct HttpClientOptions {
     long maxRedirects = 10;
     // A larger body fails the request instead of filling the phone's memory.
     size_t maxBodyBytes = 64u << 20;
+    // When set, the only trusted root certificates (PEM), in place of the system's: a pinned deployment, or a
+    // test's own authority. Peers are verified either way.
+    std::string trustedRootsPem;
 };
 
 // The transport on libcurl. All requests of one client run on one network thread through a multi handle, so

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -10,6 +11,7 @@
 
 #include "host/async/AsyncContext.h"
 #include "host/async/Start.h"
+#include "TestServers.h"
 #include "service/DefaultHttpClient.h"
 
 namespace orbilan {
@@ -43,31 +45,109 @@ struct SelfSigned {
         X509_free(cert);
         EVP_PKEY_free(key);
     }
+
+    std::string Pem() const {
+        BIO* bio = BIO_new(BIO_s_mem());
+        PEM_write_bio_X509(bio, cert);
+        char* data = nullptr;
+        long size = BIO_get_mem_data(bio, &data);
+        std::string pem(data, static_cast<size_t>(size));
+        BIO_free(bio);
+        return pem;
+    }
+};
+
+// cpp-httplib over TLS on 127.0.0.1 with the given identity.
+class TlsServer {
+public:
+    explicit TlsServer(const SelfSigned& identity) : server(identity.cert, identity.key) {}
+    ~TlsServer() {
+        if (thread_.joinable()) {
+            server.stop();
+            thread_.join();
+        }
+    }
+    void Start() {
+        port_ = server.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::string Url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
+
+    httplib::SSLServer server;
+
+private:
+    int port_ = 0;
+    std::thread thread_;
 };
 
 TEST(TlsTest, APeerWithAnUntrustedCertificateIsRefusedBeforeTheRequestIsSent) {
     host::AsyncContext context{1};
     SelfSigned identity;
-    httplib::SSLServer server(identity.cert, identity.key);
-    ASSERT_TRUE(server.is_valid());
+    TlsServer tls(identity);
+    ASSERT_TRUE(tls.server.is_valid());
     std::atomic<int> served{0};
-    server.Post("/accounts/login/ajax/", [&](const httplib::Request&, httplib::Response& res) {
+    tls.server.Post("/accounts/login/ajax/", [&](const httplib::Request&, httplib::Response& res) {
         ++served;
         res.set_content("{}", "application/json");
     });
-    int port = server.bind_to_any_port("127.0.0.1");
-    std::thread thread([&] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    tls.Start();
 
     DefaultHttpClient client;
-    const std::string origin = "https://127.0.0.1:" + std::to_string(port);
-    EXPECT_THROW(host::SyncWait(client.PostAsync(origin + "/accounts/login/ajax/", "password=canary", std::nullopt)),
+    EXPECT_THROW(host::SyncWait(client.PostAsync(tls.Url("/accounts/login/ajax/"), "password=canary", std::nullopt)),
                  HttpRequestException);
-    EXPECT_THROW(host::SyncWait(client.GetAsyncImage(origin + "/picture.jpg")), HttpRequestException);
+    EXPECT_THROW(host::SyncWait(client.GetAsyncImage(tls.Url("/picture.jpg"))), HttpRequestException);
     EXPECT_EQ(served.load(), 0);
 
-    server.stop();
-    thread.join();
+    // Another authority's certificate does not vouch for this peer either.
+    SelfSigned stranger;
+    HttpClientOptions options;
+    options.trustedRootsPem = stranger.Pem();
+    DefaultHttpClient pinned(options);
+    EXPECT_THROW(host::SyncWait(pinned.GetAsync(tls.Url("/"))), HttpRequestException);
+    EXPECT_EQ(served.load(), 0);
+}
+
+TEST(TlsTest, ATrustedPeerAnswersButCannotRedirectTheRequestToPlainHttp) {
+    host::AsyncContext context{1};
+    SelfSigned identity;
+    TlsServer tls(identity);
+    testing::LocalServer plain;
+    std::atomic<int> plainServed{0};
+    plain.server.Get("/final", [&](const httplib::Request&, httplib::Response& res) {
+        ++plainServed;
+        res.set_content("in the clear", "text/plain");
+    });
+    plain.server.Post("/final", [&](const httplib::Request&, httplib::Response& res) {
+        ++plainServed;
+        res.set_content("in the clear", "text/plain");
+    });
+    plain.Start();
+    tls.server.Get("/home", [](const httplib::Request&, httplib::Response& res) {
+        res.headers.emplace("Set-Cookie", "sid=secret; Path=/; Secure");
+        res.set_content("home", "text/plain");
+    });
+    tls.server.Get("/moved", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(plain.Url("/final"), 302);
+    });
+    tls.server.Post("/login", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(plain.Url("/final"), 307);  // 307 would repeat the POST with its body
+    });
+    tls.server.Get("/same", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/home", 302); });
+    tls.Start();
+
+    HttpClientOptions options;
+    options.trustedRootsPem = identity.Pem();
+    DefaultHttpClient client(options);
+    EXPECT_EQ(host::SyncWait(client.GetStringAsync(tls.Url("/home"))), "home");
+    EXPECT_EQ(host::SyncWait(client.GetAsync(tls.Url("/same"))).ResponseBody, "home");
+    EXPECT_THROW(host::SyncWait(client.GetAsync(tls.Url("/moved"))), HttpRequestException);
+    EXPECT_THROW(host::SyncWait(client.PostAsync(tls.Url("/login"), "password=canary", std::nullopt)),
+                 HttpRequestException);
+    EXPECT_EQ(plainServed.load(), 0);
+    // The secure cookie stays with https.
+    EXPECT_EQ(client.GetCookieByName(tls.Url("/"), "sid"), "secret");
+    EXPECT_EQ(client.GetCookieByName(plain.Url("/"), "sid"), std::nullopt);
 }
 
 }  // namespace
