@@ -23,6 +23,7 @@
 #include "ui/localization/LocalizationManager.h"
 #include "ui/localization/LocalizedText.h"
 #include "ui/shell/CanvasController.h"
+#include "ui/dashboard/DashboardControllers.h"
 #include "ui/shell/ShellRegistry.h"
 
 namespace orbilan::test {
@@ -49,6 +50,7 @@ public:
           scene_(screenWidth, screenHeight) {
         log_->AddSink(capture_);
         RegisterShellControllers(registry_);
+        RegisterDashboardControllers(registry_);
         registry_.Register<LocalizedText>("LocalizedText").Field("key", &LocalizedText::key);
         device_.systemLanguage = language;
         prefs_.SetString(LocalizationManager::PREF_LANGUAGE, language);
