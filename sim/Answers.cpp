@@ -303,9 +303,18 @@ Json Answers::OwnStories() const {
         own["items"] = std::move(items);
         reels.push_back({{"node", std::move(own)}});
     }
-    // The rest of the tray follows the signed-in account's own reel, as on the service's page.
+    // The rest of the tray follows the signed-in account's own reel, as on the service's page. This query lists
+    // viewers for every item; nobody sees another account's viewers, so theirs are empty.
     for (const TrayReel& reel : data.tray) {
-        if (const Account* owner = _state.Find(reel.ownerId)) reels.push_back({{"node", ReelNode(*owner, reel.itemCount)}});
+        const Account* owner = _state.Find(reel.ownerId);
+        if (!owner) continue;
+        Json node = ReelNode(*owner, reel.itemCount);
+        for (Json& item : node["items"]) {
+            item["edge_story_media_viewers"] = {{"count", 0},
+                                                {"page_info", {{"has_next_page", false}, {"end_cursor", nullptr}}},
+                                                {"edges", Json::array()}};
+        }
+        reels.push_back({{"node", std::move(node)}});
     }
     return Json{{"data", {{"user", {{"feed_reels_tray", {{"edge_reels_tray_to_reel", {{"edges", std::move(reels)}}}}}}}}},
                 {"status", "ok"}};
