@@ -72,7 +72,20 @@ TEST_F(ClientOnSim, ConcurrentOperationsShareOneClient) {
     }
     // No retries were needed: every request was answered 200.
     for (const sim::RecordedRequest& request : simulator->Requests()) EXPECT_EQ(request.status, 200) << request.target;
-    EXPECT_TRUE(clock.Delays().size() == static_cast<size_t>(ROUNDS) * 2);  // the post listing's one-second pauses
+    EXPECT_EQ(clock.Delays(), std::vector<double>(ROUNDS * 2, 1.0));  // the post listings' one-second pauses
+}
+
+// A picture comes back as the answer's bytes, an error page's included.
+TEST_F(ClientOnSim, PictureBytesWhateverTheStatus) {
+    Boot();
+    const std::vector<std::uint8_t> png = host::SyncWait(client->GetBytesFromUrl(simulator->Origin() + "/pics/m/7_64.png"));
+    ASSERT_GE(png.size(), 8u);
+    EXPECT_EQ(std::vector<std::uint8_t>(png.begin(), png.begin() + 8),
+              (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}));
+    const std::vector<std::uint8_t> missing = host::SyncWait(client->GetBytesFromUrl(simulator->Origin() + "/pics/nothing"));
+    EXPECT_EQ(std::string(missing.begin(), missing.end()).substr(0, 15), "<!DOCTYPE html>");
+    ASSERT_EQ(simulator->Requests(Endpoint::Picture).size(), 2u);
+    EXPECT_EQ(simulator->Requests().back().status, 404);
 }
 
 }  // namespace
