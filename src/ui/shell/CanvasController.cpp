@@ -15,6 +15,7 @@
 #include "host/scene/Text.h"
 #include "host/templates/TemplateLoader.h"
 #include "ui/localization/LocalizationManager.h"
+#include "ui/localization/LocalizedText.h"
 #include "ui/shell/BackKeyHandler.h"
 #include "ui/shell/FooterController.h"
 #include "ui/shell/InputManager.h"
@@ -120,13 +121,17 @@ void CanvasController::DestroyBody() {
     rectTransform = nullptr;
 }
 
-void CanvasController::LoadBodyUI(const std::string& name) {
-    if (currentBodyUI && currentBodyUI->Name() == name) return;
+void CanvasController::ReplaceBody(const std::string& name) {
     DestroyBody();
     ClearNextBodiesUI();
     ClosePopUp();
     currentBodyUI = &Instantiate("Bodies/", name, *bodyTransform);
     if (footerController) footerController->MarkBody(name);
+}
+
+void CanvasController::LoadBodyUI(const std::string& name) {
+    if (currentBodyUI && currentBodyUI->Name() == name) return;
+    ReplaceBody(name);
     if (name == DASHBOARD) {
         BindDashboard();
     } else {
@@ -136,12 +141,12 @@ void CanvasController::LoadBodyUI(const std::string& name) {
 }
 
 void CanvasController::ResetApp() {
-    DestroyBody();
-    ClearNextBodiesUI();
-    ClosePopUp();
-    currentBodyUI = &Instantiate("Bodies/", DASHBOARD, *bodyTransform);
-    if (footerController) footerController->MarkBody(DASHBOARD);
+    ReplaceBody(DASHBOARD);
     BindDashboard();
+    // The footer and the indicator are not rebuilt: their texts look their keys up again in the new language.
+    std::vector<LocalizedText*> fixedTexts;
+    GetElement().GetComponentsInChildren(fixedTexts);
+    for (LocalizedText* text : fixedTexts) text->SetEnabled(true);
 }
 
 void CanvasController::BindDashboard() {

@@ -92,6 +92,8 @@ public:
 private:
     host::Element& Instantiate(std::string_view folder, const std::string& name, host::Element& parent);
     void DestroyBody();
+    // Tears down every screen and makes the new body.
+    void ReplaceBody(const std::string& name);
     void BindDashboard();
     void HandleBackKey();
 

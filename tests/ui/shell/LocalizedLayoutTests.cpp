@@ -91,16 +91,8 @@ TEST_P(LocalizedLayout, PlaceholderScreensFit) {
     CanvasController& canvas = app->Canvas();
     canvas.LoadBodyUI("AnalysisUI");
     canvas.ShowFooter(true);
-    for (const char* body : {"MyStoriesUI", "StoriesUI"}) {
-        canvas.LoadBodyUI(body);
-        Check(body);
-    }
-    for (const char* screen :
-         {"UserUI", "SearchUI", "OtherUserUI", "ActiveStoryUI", "BlockedYouUI", "ProfileViewersUI", "SecretAdmirersUI",
-          "NewFollowersUI", "LostFollowersUI", "NotFollowingBackUI", "NotFollowingYouBackUI", "PostsLikedMostLeastUI",
-          "RecentStoryViewersUI", "HiddenStoryViewersNotFollowersUI", "UsersViewedStoryMostUI",
-          "UsersViewedStoryLeastUI", "ViewersStoryDontFollowUI", "DeletedTaggedPostUI",
-          "UserWhoHaveDeletedLikesCommentsUI", "ILikeButDontFollowUI", "UserWhoHaveLikedYouUI"}) {
+    for (const char* screen : {"DeletedTaggedPostUI", "UserWhoHaveDeletedLikesCommentsUI", "ILikeButDontFollowUI",
+                               "UserWhoHaveLikedYouUI"}) {
         canvas.PushNextBodyUI(screen);
         Check(screen);
         canvas.ClearNextBodiesUI();

@@ -45,7 +45,7 @@ public:
           capture_(std::make_shared<host::CaptureSink>()),
           clock_(std::make_shared<host::VirtualClock>()),
           prefs_((dir_ / "prefs.json").string(), *log_),
-          loader_(ORBILAN_RESOURCE_DIR, registry_),
+          loader_(MakeResources(dir_), registry_),
           engine_(clock_, log_, host::Engine::Options{1, 0.25, 60.0}),
           scene_(screenWidth, screenHeight) {
         log_->AddSink(capture_);
@@ -163,6 +163,32 @@ public:
     Calls calls;
 
 private:
+    // The shell's own templates from the app's resources; the screens other parts of the app own are small
+    // stand-ins, so these tests stay about the shell whatever those screens grow into.
+    static std::filesystem::path MakeResources(const std::filesystem::path& dir) {
+        namespace fs = std::filesystem;
+        const fs::path real = fs::path(ORBILAN_RESOURCE_DIR) / "UIPrefabs";
+        const fs::path fixtures = ORBILAN_SHELL_FIXTURES;
+        const fs::path root = dir / "resources";
+        auto link = [&](const fs::path& from, const std::string& folder, const std::string& name) {
+            fs::create_directories(root / "UIPrefabs" / folder);
+            fs::create_symlink(from, root / "UIPrefabs" / folder / (name + ".json"));
+        };
+        link(real / "Shell" / "Canvas.json", "Shell", "Canvas");
+        link(real / "Bodies" / "LoginUI.json", "Bodies", "LoginUI");
+        for (const char* name : {"LoginInstagramUI", "SettingsUI", "TermsConditionsUI", "PrivacyPolicyUI",
+                                 "DeletedTaggedPostUI", "UserWhoHaveDeletedLikesCommentsUI", "ILikeButDontFollowUI",
+                                 "UserWhoHaveLikedYouUI"})
+            link(real / "NextBodies" / (std::string(name) + ".json"), "NextBodies", name);
+        for (const char* name : {"ErrorUI", "LoadingScreenUI", "ToastUI", "AboutViewersUI"})
+            link(real / "PopUps" / (std::string(name) + ".json"), "PopUps", name);
+        link(fixtures / "AnalysisUI.json", "Bodies", "AnalysisUI");
+        for (const char* name : {"MyStoriesUI", "StoriesUI"}) link(fixtures / "StandInBody.json", "Bodies", name);
+        for (const char* name : {"UserUI", "SearchUI", "OtherUserUI", "NewFollowersUI"})
+            link(fixtures / "StandInNextBody.json", "NextBodies", name);
+        return root;
+    }
+
     static std::filesystem::path MakeTempDir() {
         static std::atomic<unsigned> counter{0};
         std::random_device rd;

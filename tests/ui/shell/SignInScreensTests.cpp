@@ -159,6 +159,9 @@ TEST_F(Settings, ChoosingAnotherLanguageRebuildsTheScreensInIt) {
     EXPECT_EQ(app->TextAt("Main/Body/AnalysisUI/TitleBar/Title"),
               app->Localization().GetLocalizedValue("ANALYSIS_UI.TAB_ANALYSIS"));
     EXPECT_EQ(app->TextAt("Main/Body/AnalysisUI/TitleBar/Title"), "An\u00E1lisis");
+    // The footer stays, but speaks the new language too.
+    EXPECT_EQ(app->TextAt("Main/Footer/Tab1/Label"), app->Localization().GetLocalizedValue("FOOTER_UI.MY_STORIES"));
+    EXPECT_NE(app->TextAt("Main/Footer/Tab1/Label"), "My stories");
 
     // The rebuilt dashboard answers the pull.
     app->Pull(150);
