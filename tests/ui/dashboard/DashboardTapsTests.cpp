@@ -85,3 +85,18 @@ TEST(DashboardTapsTest, TabsSwitchPanelsAndTheBarAndKeepCountsSetWhileHidden) {
 
 }  // namespace
 }  // namespace orbilan::test
+
+namespace orbilan::test {
+namespace {
+
+// The rate prompt's element sits on the canvas beside the layers, off until a completed run switches it on.
+TEST(DashboardSceneTest, TheRatePromptElementWaitsDisabledOnTheCanvas) {
+    DashboardHarness app;
+    app.LoadDashboard();
+    host::Element* rateApp = app.Canvas().GetElement().FindChild("RateApp");
+    ASSERT_NE(rateApp, nullptr);
+    EXPECT_FALSE(rateApp->ActiveSelf());
+}
+
+}  // namespace
+}  // namespace orbilan::test
