@@ -21,7 +21,7 @@
 #include "host/templates/ControllerRegistry.h"
 #include "host/templates/TemplateLoader.h"
 #include "ui/localization/LocalizationManager.h"
-#include "ui/localization/LocalizedText.h"
+#include "ui/localization/LocalizationRegistry.h"
 #include "ui/shell/CanvasController.h"
 #include "ui/dashboard/DashboardControllers.h"
 #include "ui/shell/ShellRegistry.h"
@@ -51,7 +51,7 @@ public:
         log_->AddSink(capture_);
         RegisterShellControllers(registry_);
         RegisterDashboardControllers(registry_);
-        registry_.Register<LocalizedText>("LocalizedText").Field("key", &LocalizedText::key);
+        RegisterLocalizationTypes(registry_);
         device_.systemLanguage = language;
         prefs_.SetString(LocalizationManager::PREF_LANGUAGE, language);
         localization_ = &scene_.Root().AddComponent<LocalizationManager>(prefs_, language, ORBILAN_RESOURCE_DIR, *log_);
