@@ -23,21 +23,6 @@
 
 namespace orbilan {
 
-namespace {
-
-// Every stacked screen answers its back arrow and its animation events.
-template <class T>
-host::ControllerBuilder<T> RegisterNextBody(host::ControllerRegistry& registry, const char* name) {
-    auto builder = registry.Register<T>(name);
-    builder.Method("ClickBackImage", &T::ClickBackImage)
-        .Method("AnimEndOpen", &T::AnimEndOpen)
-        .Method("AnimStartClose", &T::AnimStartClose)
-        .Method("AnimEndClose", &T::AnimEndClose);
-    return builder;
-}
-
-}  // namespace
-
 void RegisterShellControllers(host::ControllerRegistry& registry) {
     registry.Register<CanvasController>("CanvasController");
     registry.Register<LoadingFixedController>("LoadingFixedController");
