@@ -93,15 +93,19 @@ protected:
             server.Hang();
             res.set_content("late", "text/plain");
         });
-        s.Get("/truncated", [](const httplib::Request&, httplib::Response& res) {
+        auto truncated = [](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider(100, "text/plain", [](size_t, size_t, httplib::DataSink& sink) {
                 sink.write("only ten..", 10);
                 return false;  // drops the connection 90 bytes short
             });
-        });
-        s.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+        };
+        s.Get("/truncated", truncated);
+        s.Post("/truncated", truncated);
+        auto big = [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(5000, 'x'), "text/plain");
-        });
+        };
+        s.Get("/big", big);
+        s.Post("/big", big);
         s.Get(R"(/echo/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
             res.headers.emplace("Set-Cookie", "last=" + std::string(req.matches[1]) + "; Path=/");
             res.set_content(std::string(req.matches[1]), "text/plain");
@@ -235,10 +239,10 @@ TEST_F(HttpClientTest, TransportFailuresAreErrorsForEveryOperation) {
     const std::string refused = closed.Url("/status/200");
     closed.Stop();
 
-    for (const std::string& url : {refused, server.Url("/truncated"), server.Url("/big")}) {
+    // Picture addresses come from the service's answers: only http and https may be fetched.
+    const std::string localFile = "file:///etc/hostname";
+    for (const std::string& url : {refused, server.Url("/truncated"), server.Url("/big"), localFile}) {
         for (const auto& [name, run] : AllOperations()) {
-            if (url == server.Url("/truncated") && std::string(name).rfind("Post", 0) == 0) continue;  // GET route
-            if (url == server.Url("/big") && std::string(name).rfind("Post", 0) == 0) continue;
             SCOPED_TRACE(std::string(name) + " " + url);
             EXPECT_THROW(run(client, url), HttpRequestException);
         }
