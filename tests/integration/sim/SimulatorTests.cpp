@@ -433,7 +433,10 @@ TEST_F(SimTest, StoriesTrayReelsSearchAndFollowAnswerInTheirShapes) {
         EXPECT_EQ(story.at("story_view_count"), 12);
         EXPECT_TRUE(story.at("edge_story_media_viewers").at("edges")[0].at("node").at("id").is_string());
     }
-    EXPECT_NE(reels[1].at("node").at("items")[0].at("owner").at("id"), std::to_string(ME));
+    // The web page reads a story's viewers before it looks at the owner, so other accounts' items carry an empty list.
+    const json& theirs = reels[1].at("node").at("items")[0];
+    EXPECT_NE(theirs.at("owner").at("id"), std::to_string(ME));
+    EXPECT_TRUE(theirs.at("edge_story_media_viewers").at("edges").empty());
 
     const json tray = browser->GetJson("/graphql/query/?query_id=17890626976041463&variables=%5B%5D");
     const json& trayReels = tray.at("data").at("user").at("feed_reels_tray").at("edge_reels_tray_to_reel").at("edges");
