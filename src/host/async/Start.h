@@ -70,6 +70,8 @@ struct SyncWaitState {
     std::condition_variable cv;
     std::atomic<bool> done{false};
     std::exception_ptr error;
+    // Set when the waiter pumps the main-thread queue: the signal then also wakes that queue.
+    MainThreadQueue* pumped = nullptr;
 };
 
 // Owned by SyncWait's stack frame, so it needs no registration with the context and outlives nothing.
@@ -90,6 +92,7 @@ struct SyncWaitTask {
                     std::lock_guard lock(s->mutex);
                     s->done.store(true, std::memory_order_release);
                     s->cv.notify_all();
+                    if (s->pumped) s->pumped->Post([] {});
                 }
                 void await_resume() const noexcept {}
             };
@@ -129,6 +132,7 @@ T SyncWait(Task<T> task) {
 
     AsyncContext* ctx = AsyncContext::Current();
     const bool pumpMain = ctx && ctx->IsMainThread();
+    if (pumpMain) state.pumped = &ctx->MainQueue();
     waiter.handle.resume();
     if (pumpMain) {
         while (!state.done.load(std::memory_order_acquire)) {

@@ -30,6 +30,14 @@ void Log::RemoveSink(const ILogSink* sink) {
 
 void ConsoleSink::Write(LogLevel level, std::string_view line) {
     std::FILE* out = level == LogLevel::Info ? stdout : stderr;
+    // Whole answer bodies are logged at information level; on a console they would bury everything else,
+    // so long lines are shortened there (the file sink keeps them whole).
+    constexpr size_t kConsoleLineLimit = 400;
+    std::string shortened;
+    if (line.size() > kConsoleLineLimit) {
+        shortened = std::string(line.substr(0, kConsoleLineLimit)) + "... (" + std::to_string(line.size()) + " characters)";
+        line = shortened;
+    }
     std::fprintf(out, "[%.*s] %.*s\n", static_cast<int>(LogLevelName(level).size()), LogLevelName(level).data(),
                  static_cast<int>(line.size()), line.data());
     std::fflush(out);
