@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "host/scene/CanvasGroup.h"
 #include "host/scene/Image.h"
 #include "ui/shell/FooterController.h"
 #include "ui/shell/LoadingFixedController.h"
 #include "ui/shell/NextBodyBehaviour.h"
-#include "ui/shell/PopUpController.h"
 #include "ShellFixture.h"
 
 namespace orbilan::test {
@@ -23,7 +21,6 @@ protected:
         canvas.ShowFooter(true);
         app.Frame();
     }
-    bool Gone(const Element* e) { return e == nullptr || e->IsDestroyed(); }
 };
 
 TEST_F(ShellLayers, StartsOnTheSignInBodyWithoutFooterOrIndicator) {
