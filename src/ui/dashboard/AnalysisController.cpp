@@ -21,8 +21,7 @@ namespace orbilan {
 
 namespace {
 
-// Seconds between looks at the loading indicator: while no run is shown, and while a run is on its way.
-constexpr double IDLE_POLL_SECONDS = 3.0;
+// Seconds between looks at the loading indicator while a run is on its way.
 constexpr double RUN_POLL_SECONDS = 1.0;
 // Steps of the loading indicator: the stories are published before step 2, everything else before step 6.
 constexpr int STORIES_STEP = 2;
@@ -79,11 +78,12 @@ InstagramController* AnalysisController::Session() const { return GameManager::i
 
 LoadingFixedController* AnalysisController::Indicator() const { return CanvasController::Of(*this).loadingFixed; }
 
-// A run is in progress while the indicator is shown and means to stay so: one shown without a run hides itself
-// at its next frame.
-bool AnalysisController::IndicatorShown() const {
+// A run is in progress from the moment it sets the indicator active until it ends or fails. The element's own
+// visibility follows that flag a frame late, and an indicator shown before its run has started hides itself
+// again, so the flag is what tells.
+bool AnalysisController::RunInProgress() const {
     const LoadingFixedController* indicator = Indicator();
-    return indicator && indicator->IsShown() && indicator->IsActive();
+    return indicator && indicator->IsActive();
 }
 
 int AnalysisController::IndicatorStep() const {
@@ -116,7 +116,7 @@ void AnalysisController::Start() {
             host::Start(Session()->SetImageFromUrl(std::move(show), *me.ProfilePicUrl), nullptr);
         }
     }
-    if (IndicatorShown()) {
+    if (RunInProgress()) {
         SetTopOffset(LOADING_HEADER_OFFSET);
         ShowAnalysisOldData();
     } else {
@@ -185,17 +185,19 @@ void AnalysisController::CheckTabsPoints() {
 // The indicator is polled rather than the run observed: the run knows nothing of screens.
 host::Routine AnalysisController::UpdateData() {
     while (true) {
-        // A run is under way once the indicator is shown with a step of its own; a freshly pulled indicator
-        // still holds the step of the last run until the new run starts counting.
-        while (!IndicatorShown() || IndicatorStep() >= FINISHED_STEP)
-            co_await host::WaitForSeconds(IDLE_POLL_SECONDS);
+        // Looked for every frame: a run against a quick service can start and end within a few seconds, and one
+        // missed would leave its counts unshown. A freshly pulled indicator still holds the step of the last run
+        // until the new run starts counting.
+        while (!RunInProgress() || IndicatorStep() >= FINISHED_STEP) co_await host::NextFrame();
+        // Sign-in starts its run after the dashboard has started; the header shows for every run alike.
+        SetTopOffset(LOADING_HEADER_OFFSET);
 
-        // A run that fails hides the indicator before it finishes: its lists are not the run's result, so the
-        // counts stay as they are and the dashboard waits for the next run.
+        // A run that fails ends before its last step: its lists are not the run's result, so the counts stay as
+        // they are and the dashboard waits for the next run.
         bool failed = false;
         while (!failed && IndicatorStep() < STORIES_STEP) {
             co_await host::WaitForSeconds(RUN_POLL_SECONDS);
-            failed = !IndicatorShown() && IndicatorStep() < STORIES_STEP;
+            failed = !RunInProgress() && IndicatorStep() < STORIES_STEP;
         }
         if (!failed) {
             ShowStoriesData();
@@ -203,15 +205,14 @@ host::Routine AnalysisController::UpdateData() {
         }
         while (!failed && IndicatorStep() < FINISHED_STEP) {
             co_await host::WaitForSeconds(RUN_POLL_SECONDS);
-            failed = !IndicatorShown() && IndicatorStep() < FINISHED_STEP;
+            failed = !RunInProgress() && IndicatorStep() < FINISHED_STEP;
         }
         if (!failed) {
             ShowFollowersData();
             CheckTabsPoints();
         }
-        while (IndicatorShown()) co_await host::NextFrame();
+        while (RunInProgress()) co_await host::NextFrame();
         SetTopOffset(0.0f);
-        co_await host::WaitForSeconds(IDLE_POLL_SECONDS);
     }
 }
 

@@ -78,7 +78,7 @@ private:
     void ShowStoriesData();
     void ShowFollowersData();
     void SetTopOffset(float y);
-    bool IndicatorShown() const;
+    bool RunInProgress() const;
     int IndicatorStep() const;
 
     InstagramController* Session() const;

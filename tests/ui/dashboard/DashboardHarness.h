@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "host/scene/Scene.h"
 #include "host/templates/ControllerRegistry.h"
 #include "host/templates/TemplateLoader.h"
+#include "service/DefaultHttpClient.h"
 #include "service/ServiceConfig.h"
 #include "session/GameManager.h"
 #include "session/InstagramController.h"
@@ -41,20 +43,26 @@ class DashboardHarness {
 public:
     static constexpr double FRAME = 1.0 / 60.0;
 
-    DashboardHarness()
+    // `serviceOrigin` empty: the session never talks to a service and the tests set its fields.
+    explicit DashboardHarness(const std::string& serviceOrigin = {})
         : dir_(MakeTempDir()),
           log_(std::make_shared<host::Log>()),
           clock_(std::make_shared<host::VirtualClock>()),
           prefs_((dir_ / "prefs.json").string(), *log_),
           loader_(MakeResources(dir_ / "resources"), registry_),
-          engine_(clock_, log_, host::Engine::Options{1, 0.25, 60.0}),
+          engine_(clock_, log_, host::Engine::Options{2, 0.25, 60.0}),
           scene_(600, 1200),
-          session_(ServiceConfig::Defaults(), *log_, *clock_, host::DataDir((dir_ / "data").string())) {
+          session_(serviceOrigin.empty() ? ServiceConfig::Defaults() : ServiceConfig::Defaults().WithOrigin(serviceOrigin),
+                   *log_, *clock_, host::DataDir((dir_ / "data").string()), [] {
+                       HttpClientOptions options;
+                       options.requestTimeout = std::chrono::milliseconds(3000);
+                       return std::make_shared<DefaultHttpClient>(options);
+                   }) {
         RegisterShellControllers(registry_);
         RegisterLocalizationTypes(registry_);
         RegisterDashboardControllers(registry_);
         prefs_.SetString(LocalizationManager::PREF_LANGUAGE, "en");
-        scene_.Root().AddComponent<LocalizationManager>(prefs_, "en", ORBILAN_RESOURCE_DIR, *log_);
+        localization_ = &scene_.Root().AddComponent<LocalizationManager>(prefs_, "en", ORBILAN_RESOURCE_DIR, *log_);
         engine_.AddStage(host::FrameStage::Input, [this](double) {
             if (pending_) scene_.DispatchInput({&*pending_, 1});
             else scene_.DispatchInput({});
@@ -70,13 +78,14 @@ public:
         canvas_ = canvas->GetComponent<CanvasController>();
         canvas_->services.templates = &loader_;
         canvas_->services.log = log_.get();
+        canvas_->services.localization = localization_;
         scene_.Root().AdoptChild(std::move(canvas));
-        GameManager::instagramController = &session_;
+        GameManager::Register(session_, *canvas_, *localization_);
         Frame();
     }
 
     ~DashboardHarness() {
-        GameManager::instagramController = nullptr;
+        GameManager::Clear();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
@@ -198,6 +207,7 @@ private:
     host::Engine engine_;
     host::Scene scene_;
     InstagramController session_;
+    LocalizationManager* localization_ = nullptr;
     CanvasController* canvas_ = nullptr;
     // One event a frame is all a tap needs.
     std::optional<host::InputEvent> pending_;

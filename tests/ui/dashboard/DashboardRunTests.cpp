@@ -98,6 +98,23 @@ TEST(DashboardRunTest, ALaterRunUpdatesTheCountsAgainAtItsStepsTwoAndSix) {
     EXPECT_EQ(Text(d.GetEngagementItem(A::NEW_FOLLOWERS)), "7");
 }
 
+// A quick service finishes a run within a couple of seconds; the dashboard still shows what it found.
+TEST(DashboardRunTest, ARunThatEndsWithinAFewFramesIsNotMissed) {
+    DashboardHarness app;
+    app.RunCompleted();
+    AnalysisController& d = app.LoadDashboard();
+    app.Run(2.0);
+    app.Session().newFollowers = Accounts(4);
+    app.StartRun();
+    app.Frame();
+    EXPECT_EQ(app.TopOffset(), A::LOADING_HEADER_OFFSET);
+    app.ReachStep(6);
+    app.Frame();
+    app.Run(1.0);
+    EXPECT_EQ(Text(d.GetEngagementItem(A::NEW_FOLLOWERS)), "4");
+    EXPECT_EQ(app.TopOffset(), 0.0f);
+}
+
 // A failed run hides the indicator before its last step: its half-published lists are not shown, the header
 // goes away, and the run after it is followed from its first step again.
 TEST(DashboardRunTest, AFailedRunKeepsTheCountsAndTheNextRunIsFollowedFromItsStart) {
