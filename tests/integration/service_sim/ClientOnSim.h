@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -17,7 +19,7 @@
 
 namespace orbilan::simtest {
 
-inline constexpr std::int64_t ME = 1790000001;
+inline constexpr std::int64_t ME = 17841400000001;
 inline constexpr const char* MY_NAME = "me.test";
 // Holds the form's own separators, so a client that does not escape them sends a different password.
 inline constexpr const char* PASSWORD = "pw&canary=1 \xc3\xb1+%";
@@ -28,7 +30,7 @@ inline constexpr const char* TOKEN = "tokencanary9f3a";
 inline nlohmann::json BaseScenario() {
     return nlohmann::json::parse(R"({
       "seed": 11, "now": 1700000000, "pageSize": 50, "mediaPageSize": 24, "csrfToken": "tokencanary9f3a",
-      "account": {"id": "1790000001", "username": "me.test", "password": "pw&canary=1 \u00f1+%", "fullName": "Me"},
+      "account": {"id": "17841400000001", "username": "me.test", "password": "pw&canary=1 \u00f1+%", "fullName": "Me"},
       "accounts": [{"id": "11", "username": "ann lee", "fullName": "Ann", "followerCount": 7, "postCount": 30}],
       "strangers": 20,
       "followers": {"count": 137},
@@ -53,9 +55,10 @@ protected:
                                              MY_NAME, std::move(password));
     }
 
+    // Throws when refused, so a test never goes on without a session (the post listing would retry forever).
     void SignIn() {
         host::SyncWait(client->Login());
-        ASSERT_TRUE(client->IsLoggedIn);
+        if (!client->IsLoggedIn) throw std::runtime_error("the simulator refused the sign-in");
         simulator->ClearRequests();
         clock.ClearDelays();
         sink->Clear();
@@ -64,6 +67,11 @@ protected:
     // The decoded "variables" of a recorded GraphQL request.
     static nlohmann::json Variables(const sim::RecordedRequest& request) {
         return nlohmann::json::parse(request.Query("variables").value_or("null"));
+    }
+
+    // The post listing never gives up by itself; this ends it should the service keep failing.
+    std::function<bool()> PostListingGuard() const {
+        return [this] { return simulator->Requests(sim::Endpoint::Medias).size() > 50; };
     }
 
     static std::vector<std::int64_t> Ids(const FollowerList& list) {

@@ -17,6 +17,7 @@ struct PagingCase {
     bool fails;
     std::vector<std::string> logPrefixes;  // error lines, in this order
 };
+void PrintTo(const PagingCase& c, std::ostream* os) { *os << c.name; }
 
 // The followers listing logs with the "GetFollowings()" texts and the followings listing with "GetFollowers()".
 const PagingCase PAGING_CASES[] = {
@@ -91,7 +92,7 @@ TEST_P(PagingTest, RetriesPacingAndResult) {
     EXPECT_EQ(Variables(requests[0]),
               (nlohmann::json{{"id", std::to_string(ME)}, {"first", "2147483647"}, {"after", ""}}));
     // The variables travel escaped with lower-case hexadecimal digits.
-    EXPECT_NE(requests[0].target.find("&variables=%7b%22id%22%3a%221790000001%22%2c%22first%22%3a%222147483647%22"
+    EXPECT_NE(requests[0].target.find("&variables=%7b%22id%22%3a%2217841400000001%22%2c%22first%22%3a%222147483647%22"
                                       "%2c%22after%22%3a%22%22%7d"),
               std::string::npos)
         << requests[0].target;
@@ -118,7 +119,7 @@ TEST_F(ClientOnSim, AllPostsWithPacingAndRetries) {
     Boot();
     SignIn();
     simulator->AddFault({.endpoint = Endpoint::Medias, .kind = FaultKind::Status, .page = 1, .status = 500, .times = 2});
-    std::vector<Media> posts = host::SyncWait(client->GetMyMedias(ME, {}));
+    std::vector<Media> posts = host::SyncWait(client->GetMyMedias(ME, PostListingGuard()));
 
     ASSERT_EQ(posts.size(), 30u);
     // A pause before every request, doubled after each failure and back to one second after a good page.
@@ -160,6 +161,7 @@ struct MediaPageCase {
     std::vector<double> delays;
     const char* logLine;
 };
+void PrintTo(const MediaPageCase& c, std::ostream* os) { *os << c.name; }
 
 const MediaPageCase MEDIA_PAGE_CASES[] = {
     {"FirstPage", std::nullopt, false, 21, true, {1.5}, "Media page counting: 21"},

@@ -20,6 +20,7 @@ struct SignInCase {
     std::optional<std::string> tokenSent;  // the X-CSRFToken of the login POST; absent: no POST at all
     const char* logLine;                   // a line the log must hold ("" for none)
 };
+void PrintTo(const SignInCase& c, std::ostream* os) { *os << c.name; }
 
 const SignInCase SIGN_IN_CASES[] = {
     {"Accepted", {}, std::nullopt, std::nullopt, true, ME, MY_NAME, TOKEN, ""},

@@ -147,6 +147,7 @@ struct StatusCheckCase {
     bool notFound;
     std::string messagePrefix;
 };
+void PrintTo(const StatusCheckCase& c, std::ostream* os) { *os << c.name; }
 
 const StatusCheckCase STATUS_CHECK_CASES[] = {
     {"FollowUnknownAccount", [](Instagram& c) { return c.FollowUser("1"); }, std::nullopt, true,
@@ -187,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatusCheckTest, ::testing::ValuesIn(STATUS_CHEC
 nlohmann::json FeedScenario() {
     return nlohmann::json::parse(R"({
       "seed": 3, "now": 1700000000, "csrfToken": "tokencanary9f3a",
-      "account": {"id": "1790000001", "username": "me.test", "password": "pw&canary=1 \u00f1+%"},
+      "account": {"id": "17841400000001", "username": "me.test", "password": "pw&canary=1 \u00f1+%"},
       "accounts": [{"id": "11", "username": "ann"}, {"id": "12", "username": "bob"},
                    {"id": "13", "username": "cid"}, {"id": "14", "username": "dan"}],
       "followers": ["ann", "bob"],
@@ -207,6 +208,7 @@ struct FeedCase {
     std::vector<std::int64_t> nonFollowerViewers;
     std::vector<std::int64_t> newFollowers;
 };
+void PrintTo(const FeedCase& c, std::ostream* os) { *os << c.name; }
 
 const FeedCase FEED_CASES[] = {
     {"FeedAndStoryViewers", true, std::nullopt, false, {11, 12}, {13, 14}, {13, 11}},

@@ -53,7 +53,7 @@ TEST_F(ClientOnSim, ConcurrentOperationsShareOneClient) {
     for (int r = 0; r < ROUNDS; ++r) {
         threads.emplace_back([&, r] { followers[r] = Ids(host::SyncWait(client->GetMyFollowers())); });
         threads.emplace_back([&, r] { followings[r] = Ids(host::SyncWait(client->GetMyFollowings())); });
-        threads.emplace_back([&, r] { posts[r] = host::SyncWait(client->GetMyMedias(ME, {})).size(); });
+        threads.emplace_back([&, r] { posts[r] = host::SyncWait(client->GetMyMedias(ME, PostListingGuard())).size(); });
         threads.emplace_back([&, r] { hits[r] = host::SyncWait(client->SearchUser("ann lee")).size(); });
         threads.emplace_back([&, r] {
             pictureBytes[r] = host::SyncWait(client->GetBytesFromUrl(simulator->Origin() + "/pics/m/" +
