@@ -82,10 +82,10 @@ struct ListScreen {
     }
 };
 
-enum class Part { LayoutAndDrawing, DrawingOnly };
+enum class Part { LayoutAndDrawing, DrawingOnly, LayoutOnly, LayoutAfterResize };
 
 // The steady-state frame with every visible text and picture already cached. Drawing alone shows the
-// renderer's share; the scene's layout still walks every row.
+// renderer's share, layout alone the scene's; a row resized every frame shows what a real re-layout costs.
 void RunFrames(benchmark::State& state, int rows, Part part) {
     ListScreen screen(rows);
     // Somewhere in the middle of a long list, so rows above and below are out of view.
@@ -94,11 +94,16 @@ void RunFrames(benchmark::State& state, int rows, Part part) {
     screen.Frame();
     screen.Frame();
     const uint64_t rasterised = screen.renderer.Texts().Rasterisations();
+    Vector2& resized = screen.content->Child(0).Rect().sizeDelta;
     for (auto _ : state) {
-        if (part == Part::LayoutAndDrawing) {
-            screen.Frame();
-        } else {
-            screen.renderer.Render(screen.scene);
+        switch (part) {
+            case Part::LayoutAndDrawing: screen.Frame(); break;
+            case Part::DrawingOnly: screen.renderer.Render(screen.scene); break;
+            case Part::LayoutOnly: screen.scene.Layout(); break;
+            case Part::LayoutAfterResize:
+                resized.y = resized.y == ROW_HEIGHT ? ROW_HEIGHT + 1.0f : ROW_HEIGHT;
+                screen.scene.Layout();
+                break;
         }
         benchmark::ClobberMemory();
     }
@@ -111,11 +116,17 @@ void BM_ScrollList2000Rows(benchmark::State& state) { RunFrames(state, 2000, Par
 void BM_ScrollListVisibleRowsOnly(benchmark::State& state) { RunFrames(state, 20, Part::LayoutAndDrawing); }
 void BM_DrawList2000Rows(benchmark::State& state) { RunFrames(state, 2000, Part::DrawingOnly); }
 void BM_DrawListVisibleRowsOnly(benchmark::State& state) { RunFrames(state, 20, Part::DrawingOnly); }
+void BM_LayoutList2000Rows(benchmark::State& state) { RunFrames(state, 2000, Part::LayoutOnly); }
+void BM_LayoutList2000RowsFirstRowResized(benchmark::State& state) {
+    RunFrames(state, 2000, Part::LayoutAfterResize);
+}
 
 BENCHMARK(BM_ScrollList2000Rows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScrollListVisibleRowsOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawList2000Rows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawListVisibleRowsOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayoutList2000Rows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayoutList2000RowsFirstRowResized)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace host

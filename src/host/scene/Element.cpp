@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "host/scene/Behaviour.h"
+#include "host/scene/LayoutGroup.h"
 #include "host/scene/Scene.h"
 
 namespace host {
@@ -24,7 +25,17 @@ void Element::SetActive(bool active) {
     if (activeSelf_ == active) return;
     const bool wasActive = scene_ && ActiveInHierarchy();
     activeSelf_ = active;
+    if (parent_) parent_->ChildrenChanged();
     RefreshActive(wasActive);
+}
+
+void Element::ChildrenChanged() {
+    for (LayoutGroup* group : layoutGroups_) group->SetLayoutDirty();
+}
+
+void Element::CountLayoutGroups(Element* from, std::ptrdiff_t delta) {
+    if (delta == 0) return;
+    for (Element* e = from; e; e = e->parent_) e->layoutGroupsInSubtree_ += delta;
 }
 
 void Element::RefreshActive(bool wasActive) {
@@ -91,6 +102,8 @@ Element& Element::AdoptChild(std::unique_ptr<Element> child, size_t index) {
     ref.parent_ = this;
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(std::min(index, children_.size())),
                      std::move(child));
+    CountLayoutGroups(this, ref.layoutGroupsInSubtree_);
+    ChildrenChanged();
     if (scene_) {
         ref.SetSceneRecursive(scene_);
         if (ref.ActiveInHierarchy()) ref.NotifyEnabledRecursive(true);
@@ -111,6 +124,8 @@ std::unique_ptr<Element> Element::Detach() {
     auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& c) { return c.get() == this; });
     std::unique_ptr<Element> self = std::move(*it);
     siblings.erase(it);
+    parent_->ChildrenChanged();
+    CountLayoutGroups(parent_, -layoutGroupsInSubtree_);
     parent_ = nullptr;
     return self;
 }
@@ -130,8 +145,12 @@ void Element::SetParent(Element& newParent) {
         auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& c) { return c.get() == this; });
         std::unique_ptr<Element> self = std::move(*it);
         siblings.erase(it);
+        parent_->ChildrenChanged();
+        CountLayoutGroups(parent_, -layoutGroupsInSubtree_);
         parent_ = &newParent;
         newParent.children_.push_back(std::move(self));
+        newParent.ChildrenChanged();
+        CountLayoutGroups(&newParent, layoutGroupsInSubtree_);
         RefreshActive(wasActive);
         return;
     }
@@ -155,6 +174,7 @@ void Element::SetSiblingIndex(size_t index) {
     auto self = std::move(siblings[from]);
     siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(from));
     siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
+    parent_->ChildrenChanged();
 }
 
 bool Element::IsDescendantOf(const Element& ancestor) const {
@@ -200,6 +220,10 @@ Component& Element::AttachComponent(std::unique_ptr<Component> component) {
     Component& ref = *component;
     ref.element_ = this;
     components_.push_back(std::move(component));
+    if (auto* group = dynamic_cast<LayoutGroup*>(&ref)) {
+        layoutGroups_.push_back(group);
+        CountLayoutGroups(this, 1);
+    }
     if (auto* b = dynamic_cast<Behaviour*>(&ref); b && scene_) {
         scene_->Register(*b);
         if (ActiveInHierarchy()) {
@@ -219,6 +243,7 @@ void Element::Destroy() {
     if (scene_) {
         if (!parent_) throw std::logic_error("Destroy: the canvas is destroyed with its scene");
         destroyPending_ = true;
+        parent_->ChildrenChanged();
         scene_->QueueDestroy(*this);
         return;
     }

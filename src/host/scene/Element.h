@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 namespace host {
 
 class Behaviour;
+class LayoutGroup;
 class Scene;
 
 // A node of the canvas tree. The parent owns its children; children are drawn in order, later ones on top.
@@ -80,6 +82,10 @@ public:
     }
     Component& AttachComponent(std::unique_ptr<Component> component);
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    // The layout groups among the components, found once when they are attached.
+    const std::vector<LayoutGroup*>& LayoutGroups() const { return layoutGroups_; }
+    // Whether this element or a descendant holds a layout group: Scene::Layout walks only into those.
+    bool HasLayoutGroupInSubtree() const { return layoutGroupsInSubtree_ > 0; }
 
     template <class T>
     T* GetComponent() const {
@@ -127,6 +133,10 @@ private:
     void SetSceneRecursive(Scene* scene);
     void RefreshActive(bool wasActive);
     void NotifyEnabledRecursive(bool active);
+    // The set, order or activity of the children changed: this element's groups must place them again.
+    void ChildrenChanged();
+    // Adds `delta` to the layout group count of `from` and every ancestor.
+    static void CountLayoutGroups(Element* from, std::ptrdiff_t delta);
 
     std::string name_;
     bool activeSelf_ = true;
@@ -136,6 +146,8 @@ private:
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<Element>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::vector<LayoutGroup*> layoutGroups_;
+    std::ptrdiff_t layoutGroupsInSubtree_ = 0;
 };
 
 }  // namespace host

@@ -9,10 +9,13 @@
 namespace host {
 
 namespace {
+bool TakesPart(const Element& child) { return child.ActiveSelf() && !child.DestroyPending(); }
+
 std::vector<Element*> LaidOutChildren(const Element& parent) {
     std::vector<Element*> out;
+    out.reserve(parent.ChildCount());
     for (const auto& child : parent.Children())
-        if (child->ActiveSelf() && !child->DestroyPending()) out.push_back(child.get());
+        if (TakesPart(*child)) out.push_back(child.get());
     return out;
 }
 
@@ -29,6 +32,44 @@ void FitAxis(Element& element, int axis, float size) {
     element.Rect().SetSizeWithCurrentAnchors(axis, size, element.ParentRect().Size());
 }
 }  // namespace
+
+LayoutGroup::OwnSize LayoutGroup::CurrentOwnSize() const {
+    const Element& self = GetElement();
+    const RectTransform& r = self.Rect();
+    return {self.ParentRect().Size(), r.anchorMin, r.anchorMax, r.sizeDelta};
+}
+
+void LayoutGroup::LayoutIfNeeded() {
+    if (!NeedsLayout()) return;
+    ApplyLayout();
+    RememberLayout();
+}
+
+// Placing is a function of what is compared here and gives back the same state when run on its own result,
+// so when all of it is as the last layout left it, placing again would change nothing.
+bool LayoutGroup::NeedsLayout() const {
+    if (dirty_ || SettingsChanged() || !(padding == appliedPadding_) || !(CurrentOwnSize() == appliedOwnSize_))
+        return true;
+    const auto& children = GetElement().Children();
+    if (children.size() != placed_.size()) return true;
+    for (size_t i = 0; i < children.size(); ++i) {
+        const Element& child = *children[i];
+        const bool laidOut = TakesPart(child);
+        if (laidOut != placed_[i].laidOut) return true;
+        if (laidOut && !(child.Rect() == placed_[i].rect)) return true;
+    }
+    return false;
+}
+
+void LayoutGroup::RememberLayout() {
+    dirty_ = false;
+    RememberSettings();
+    appliedPadding_ = padding;
+    appliedOwnSize_ = CurrentOwnSize();
+    const auto& children = GetElement().Children();
+    placed_.resize(children.size());
+    for (size_t i = 0; i < children.size(); ++i) placed_[i] = {children[i]->Rect(), TakesPart(*children[i])};
+}
 
 void VerticalLayoutGroup::ApplyLayout() {
     Element& self = GetElement();

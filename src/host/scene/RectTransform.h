@@ -30,6 +30,8 @@ public:
     Vector2 SizeIn(Vector2 parentSize) const;
     // Sets sizeDelta so that the size along one axis (0 = x, 1 = y) becomes `size`, whatever the anchors.
     void SetSizeWithCurrentAnchors(int axis, float size, Vector2 parentSize);
+
+    friend bool operator==(const RectTransform&, const RectTransform&) = default;
 };
 
 }  // namespace host

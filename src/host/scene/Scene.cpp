@@ -148,14 +148,17 @@ void Scene::NotifyQuit() {
 // ---------------------------------------------------------------------------------------------------------------
 // Layout
 
-void Scene::Layout() { LayoutRecursive(*root_); }
+void Scene::Layout() {
+    if (root_->HasLayoutGroupInSubtree()) LayoutRecursive(*root_);
+}
 
 void Scene::LayoutRecursive(Element& element) {
     if (!element.ActiveSelf() || element.DestroyPending()) return;
-    // Inner groups first, so an outer list sees the sizes its children just got.
-    for (size_t i = 0; i < element.ChildCount(); ++i) LayoutRecursive(element.Child(i));
-    for (const auto& c : element.Components())
-        if (auto* group = dynamic_cast<LayoutGroup*>(c.get())) group->ApplyLayout();
+    // Inner groups first, so an outer list sees the sizes its children just got. Subtrees without a group
+    // (the rows of a long list, mostly) have nothing to place.
+    for (const auto& child : element.Children())
+        if (child->HasLayoutGroupInSubtree()) LayoutRecursive(*child);
+    for (LayoutGroup* group : element.LayoutGroups()) group->LayoutIfNeeded();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
