@@ -1,0 +1,143 @@
+#include <exception>
+#include <utility>
+
+#include "host/async/AsyncContext.h"
+#include "host/async/Start.h"
+#include "session/InstagramController.h"
+
+namespace orbilan {
+
+void InstagramController::PublishStories(StoryList fetched) {
+    stories = std::move(fetched);
+}
+
+void InstagramController::PublishFollowers(FollowerList fetched) {
+    followers = std::move(fetched);
+    log_.Info("GetFollowers " + std::to_string(followers.size()));
+}
+
+void InstagramController::PublishFollowings(FollowerList fetched) {
+    followings = std::move(fetched);
+    log_.Info("GetFollowings " + std::to_string(followings.size()));
+}
+
+void InstagramController::PublishProfileViewers(ProfileViewersResult feed) {
+    profileViewers = std::move(feed.profileViewers);
+    nonFollowerViewers = std::move(feed.nonFollowerViewers);
+    newFollowers = std::move(feed.newFollowers);
+}
+
+host::Task<void> InstagramController::GetFollowers() {
+    std::shared_ptr<Instagram> client = SignedInClient();
+    host::CancellationToken gone = lifetime_.Token();
+    FollowerList fetched = co_await client->GetMyFollowers();
+    co_await host::SwitchToMainThread();
+    gone.ThrowIfCancelled();
+    PublishFollowers(std::move(fetched));
+}
+
+host::Task<void> InstagramController::GetFollowings() {
+    std::shared_ptr<Instagram> client = SignedInClient();
+    host::CancellationToken gone = lifetime_.Token();
+    FollowerList fetched = co_await client->GetMyFollowings();
+    co_await host::SwitchToMainThread();
+    gone.ThrowIfCancelled();
+    PublishFollowings(std::move(fetched));
+}
+
+host::Task<void> InstagramController::GetStories() {
+    std::shared_ptr<Instagram> client = SignedInClient();
+    host::CancellationToken gone = lifetime_.Token();
+    std::exception_ptr failure;
+    StoryList fetched;
+    try {
+        fetched = co_await client->GetStories();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await host::SwitchToMainThread();
+    gone.ThrowIfCancelled();
+    // The own-stories fetch starts the tray's list even when it fails: the tray waits for it to exist.
+    otherUsersStories.emplace();
+    if (failure) std::rethrow_exception(failure);
+    PublishStories(std::move(fetched));
+}
+
+host::Task<int32_t> InstagramController::GetOtherUserStories(int32_t index) {
+    std::shared_ptr<Instagram> client = SignedInClient();
+    host::CancellationToken gone = lifetime_.Token();
+    StoryList page;
+    std::exception_ptr failure;
+    int32_t reels = 0;
+    try {
+        reels = co_await client->GetOtherUserStories(index, page);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await host::SwitchToMainThread();
+    gone.ThrowIfCancelled();
+    // What was read before a failure is shown, as the tray expects.
+    otherUsersStories = std::move(page);
+    if (failure) std::rethrow_exception(failure);
+    co_return reels;
+}
+
+host::Task<std::optional<Page<Media>>> InstagramController::GetMediasPageByUserId(int64_t userId, int32_t count,
+                                                                                   std::string endCursor) {
+    std::shared_ptr<Instagram> client = SignedInClient();
+    co_return co_await client->GetMediasPageByUserId(userId, count, std::move(endCursor));
+}
+
+host::Task<FollowerList> InstagramController::SearchUser(std::string name) {
+    std::shared_ptr<Instagram> client = SignedInClient();
+    co_return co_await client->SearchUser(std::move(name));
+}
+
+host::Task<void> InstagramController::SetImageFromUrl(std::function<void(std::shared_ptr<host::Sprite>)> show,
+                                                      std::string url) {
+    std::shared_ptr<Instagram> client = SignedInClient();
+    std::shared_ptr<host::Sprite> sprite = co_await client->GetSpriteFromUrl(std::move(url));
+    host::AsyncContext* context = host::AsyncContext::Current();
+    if (context && !context->IsMainThread()) co_await host::SwitchToMainThread();
+    if (show) show(std::move(sprite));
+}
+
+host::Task<std::vector<uint8_t>> InstagramController::GetImageBytesFromStory(std::string url) {
+    std::shared_ptr<Instagram> client = SignedInClient();
+    co_return co_await client->GetBytesFromUrl(std::move(url));
+}
+
+host::Task<void> InstagramController::GetMyMedias() {
+    std::shared_ptr<Instagram> client = SignedInClient();
+    if (!myUser) throw std::logic_error("the post download needs a signed-in account");
+    mediasState = MediasState::RUNNING;
+    co_await DownloadMedias(std::move(client), myUser->Id);
+}
+
+void InstagramController::StartMediasDownload() {
+    // Nobody waits for the download, so nobody sees its error; it has ended in END by then.
+    host::Start(GetMyMedias(), [](std::exception_ptr) {});
+}
+
+host::Task<void> InstagramController::DownloadMedias(std::shared_ptr<Instagram> client, int64_t userId) {
+    host::CancellationToken gone = lifetime_.Token();
+    co_await host::SwitchToThreadPool();
+
+    std::vector<Media> fetched;
+    std::exception_ptr failure;
+    try {
+        fetched = co_await client->GetMyMedias(userId, [gone] { return gone.IsCancelled(); });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    co_await host::SwitchToMainThread();
+    if (gone.IsCancelled()) co_return;
+    // medias first: a screen that sees END reads medias at once.
+    if (!failure) medias = std::move(fetched);
+    mediasState = MediasState::END;
+    if (failure) std::rethrow_exception(failure);
+    log_.Info(">>> GetMyMedias() " + std::to_string(medias.size()));
+}
+
+}  // namespace orbilan

@@ -1,0 +1,192 @@
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "absl/container/flat_hash_map.h"
+#include "host/async/Awaiters.h"
+#include "session/FollowerComparison.h"
+#include "session/InstagramController.h"
+#include "session/SessionShell.h"
+
+namespace orbilan {
+
+struct InstagramController::StoredHistory {
+    FollowerDDList oldFollowersDD;
+    FollowerDDList oldFollowingsDD;
+    FollowerDDList oldNewFollowersDD;
+    FollowerDDList oldLostFollowersDD;
+    FollowerDDList oldBlockUsersDD;
+    FollowerList oldProfileViewersDD;
+    FollowerList oldSecretAdmirersDD;
+    FollowerList blockedUsers;
+};
+
+namespace {
+
+// Views of the current stories beyond the viewers stored for them; a story not stored counts in full. The
+// sum goes negative when the service reports fewer views than were stored.
+int32_t CountNewStoryViews(const StoryList& current, const StoryItemDDList& stored) {
+    absl::flat_hash_map<std::string, size_t> storedViewers;
+    for (const auto& story : stored) storedViewers.try_emplace(story->Id, story->StoryViewers.size());
+    int32_t gained = 0;
+    for (const StoryItem& story : current) {
+        gained += story.StoryViewCount;
+        if (!story.Id) continue;
+        auto found = storedViewers.find(*story.Id);
+        if (found != storedViewers.end()) gained -= static_cast<int32_t>(found->second);
+    }
+    return gained;
+}
+
+// One profile request per account, strictly one after another, as the service would see a person do it.
+host::Task<std::vector<bool>> LookUpProfiles(Instagram& client, const FollowerList& accounts) {
+    std::vector<bool> hasProfile;
+    hasProfile.reserve(accounts.size());
+    for (const auto& account : accounts) {
+        std::optional<User> profile = co_await client.GetAccount(account->Username.value_or(""));
+        hasProfile.push_back(profile.has_value());
+    }
+    co_return hasProfile;
+}
+
+bool IsCancellation(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const host::OperationCancelled&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+host::Task<void> InstagramController::FollowersAnalysis() {
+    // The run is a named task awaited as an lvalue: its frame must stay owned here for as long as it runs.
+    host::Task<void> run = RunAnalysis(instagram, lifetime_.Token());
+    std::exception_ptr failure;
+    try {
+        co_await run;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A gone controller has nobody left to show anything to.
+    if (!failure || IsCancellation(failure)) co_return;
+    host::CancellationToken gone = lifetime_.Token();
+    try {
+        co_await host::SwitchToMainThread();
+        gone.ThrowIfCancelled();
+    } catch (const host::OperationCancelled&) {
+        co_return;
+    }
+    ShowRunFailure();
+}
+
+void InstagramController::ShowRunFailure() {
+    Shell().LoadingFixed().SetActive(false);
+    Shell().OpenPopUp("ErrorUI");
+    Shell().SetErrorPopUpText(Localized("ERROR_UI.ERROR_CONNECTION"));
+}
+
+// Fetching and comparing run on the pool; each result is published on the main thread before the progress step
+// that tells the dashboard it may read it. The comparison works on copies taken on the main thread.
+host::Task<void> InstagramController::RunAnalysis(std::shared_ptr<Instagram> client, host::CancellationToken gone) {
+    if (!client) throw std::runtime_error("No session: sign in first");
+    co_await host::SwitchToThreadPool();
+
+    co_await host::SwitchToMainThread();
+    gone.ThrowIfCancelled();
+    ILoadingIndicator& indicator = Shell().LoadingFixed();
+    indicator.SetActive(true);
+    indicator.InitSteps();
+    StartMediasDownload();
+    otherUsersStories.emplace();
+    const StoryItemDDList storedStories = oldStoriesDD;
+    co_await host::SwitchToThreadPool();
+
+    StoryList fetchedStories = co_await client->GetStories();
+    const int32_t storyViewsGained = CountNewStoryViews(fetchedStories, storedStories);
+    StoryList storiesForFeed = fetchedStories;
+    co_await host::SwitchToMainThread();
+    gone.ThrowIfCancelled();
+    PublishStories(std::move(fetchedStories));
+    newStoryViewers = storyViewsGained;
+    Shell().LoadingFixed().ToNextStep();
+    co_await host::SwitchToThreadPool();
+
+    FollowerList fetchedFollowers = co_await client->GetMyFollowers();
+    FollowerList followersForRun = fetchedFollowers;
+    co_await host::SwitchToMainThread();
+    gone.ThrowIfCancelled();
+    PublishFollowers(std::move(fetchedFollowers));
+    Shell().LoadingFixed().ToNextStep();
+    co_await host::SwitchToThreadPool();
+
+    FollowerList fetchedFollowings = co_await client->GetMyFollowings();
+    FollowerList followingsForRun = fetchedFollowings;
+    co_await host::SwitchToMainThread();
+    gone.ThrowIfCancelled();
+    PublishFollowings(std::move(fetchedFollowings));
+    Shell().LoadingFixed().ToNextStep();
+    co_await host::SwitchToThreadPool();
+
+    // The feed's lists become visible with the comparison: its marks are set on these very records, and a screen
+    // must not read a mark while it is being set. A failed feed read still shows what it sorted.
+    ProfileViewersResult feed;
+    std::exception_ptr feedFailure;
+    try {
+        co_await client->GetProfileViewers(followersForRun, storiesForFeed, feed);
+    } catch (...) {
+        feedFailure = std::current_exception();
+    }
+    co_await host::SwitchToMainThread();
+    gone.ThrowIfCancelled();
+    if (feedFailure) {
+        PublishProfileViewers(std::move(feed));
+        std::rethrow_exception(feedFailure);
+    }
+    Shell().LoadingFixed().ToNextStep();
+    StoredHistory stored{oldFollowersDD,      oldFollowingsDD,     oldNewFollowersDD, oldLostFollowersDD,
+                         oldBlockUsersDD,     oldProfileViewersDD, oldSecretAdmirersDD, blockedUsers};
+    co_await host::SwitchToThreadPool();
+
+    FollowerComparison comparison = CompareFollowers(FollowerComparisonInput{
+        followersForRun, followingsForRun, feed.profileViewers, feed.nonFollowerViewers, feed.newFollowers,
+        stored.oldFollowersDD, stored.oldFollowingsDD, stored.oldNewFollowersDD, stored.oldLostFollowersDD,
+        stored.oldProfileViewersDD, stored.oldSecretAdmirersDD});
+    const std::vector<bool> lostFollowerHasProfile = co_await LookUpProfiles(*client, comparison.lostFollowers);
+    const std::vector<bool> lostFollowingHasProfile = co_await LookUpProfiles(*client, comparison.lostFollowings);
+    SettleBlockedAccounts(comparison, lostFollowerHasProfile, lostFollowingHasProfile, stored.blockedUsers,
+                          stored.oldBlockUsersDD);
+
+    co_await host::SwitchToMainThread();
+    gone.ThrowIfCancelled();
+    profileViewers = std::move(feed.profileViewers);
+    nonFollowerViewers = std::move(feed.nonFollowerViewers);
+    newProfileViewers = comparison.newProfileViewers;
+    followersIdontFollow = std::move(comparison.followersIdontFollow);
+    followingsWhoDontFollowMe = std::move(comparison.followingsWhoDontFollowMe);
+    lostFollowers = std::move(comparison.lostFollowers);
+    lostFollowings = std::move(comparison.lostFollowings);
+    newFollowers = std::move(comparison.newFollowers);
+    oldNewFollowersDD = std::move(comparison.oldNewFollowersDD);
+    oldLostFollowersDD = std::move(comparison.oldLostFollowersDD);
+    blockedUsers = std::move(comparison.blockedUsers);
+    newBlockedUsers = std::move(comparison.newBlockedUsers);
+    secretAdmirers = std::move(comparison.secretAdmirers);
+    newSecretAdmirers = comparison.newSecretAdmirers;
+
+    Shell().LoadingFixed().ToNextStep();
+    if (enableRateApp) enableRateApp();
+    log_.Info("followersIdontFollow = " + std::to_string(followersIdontFollow.size()));
+    log_.Info("followingsWhoDontFollowMe = " + std::to_string(followingsWhoDontFollowMe.size()));
+    log_.Info("BlockedUsers = " + std::to_string(blockedUsers.size()));
+    log_.Info("New followers = " + std::to_string(newFollowers.size()));
+    log_.Info("Lost followers = " + std::to_string(lostFollowers.size()));
+    log_.Info("Lost followings = " + std::to_string(lostFollowings.size()));
+    log_.Info("NewBlockedUsers = " + std::to_string(newBlockedUsers.size()));
+}
+
+}  // namespace orbilan

@@ -1,0 +1,173 @@
+#include "session/InstagramController.h"
+
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+#include "host/async/Start.h"
+#include "service/DefaultHttpClient.h"
+#include "session/GameManager.h"
+#include "session/SessionShell.h"
+
+namespace orbilan {
+namespace {
+
+constexpr int PROFILE_ATTEMPTS = 3;
+constexpr double PROFILE_RETRY_SECONDS = 1.5;
+
+}  // namespace
+
+HttpClientFactory DefaultHttpClientFactory() {
+    return [] { return std::make_shared<DefaultHttpClient>(); };
+}
+
+InstagramController::InstagramController(ServiceConfig config, host::Log& log, host::IClock& clock,
+                                         host::DataDir dataDir, HttpClientFactory httpClientFactory)
+    : config_(std::move(config)),
+      log_(log),
+      clock_(clock),
+      dataDir_(std::move(dataDir)),
+      httpClientFactory_(std::move(httpClientFactory)) {}
+
+InstagramController::~InstagramController() {
+    mediasState = MediasState::CANCELED;
+    lifetime_.Cancel();
+}
+
+ISessionShell& InstagramController::Shell() const {
+    if (!GameManager::shell) throw std::logic_error("GameManager has no shell registered");
+    return *GameManager::shell;
+}
+
+std::string InstagramController::Localized(const std::string& key) const {
+    return GameManager::localizer ? GameManager::localizer->GetLocalizedValue(key) : key;
+}
+
+std::shared_ptr<Instagram> InstagramController::SignedInClient() const {
+    if (!instagram) throw std::runtime_error("No session: sign in first");
+    return instagram;
+}
+
+host::Task<void> InstagramController::LogIn(std::string username, std::string password) {
+    myUser.reset();
+    int errorCount = 0;
+    std::string errorMessage = Localized("LOGININSTAGRAM_UI.INCORRECT_PASSWORD");
+
+    // Every wait below may outlive the controller at app end; after each one, a gone controller ends the flow.
+    host::CancellationToken gone = lifetime_.Token();
+
+    // A client that could not be made must not leave the previous session's client standing in for it.
+    instagram.reset();
+    try {
+        auto client = std::make_shared<Instagram>(httpClientFactory_(), log_, clock_, config_, std::move(username),
+                                                  std::move(password));
+        instagram = client;
+        co_await client->Login();
+    } catch (const std::exception& e) {
+        ++errorCount;
+        if (std::string_view(e.what()) == "400") {
+            errorMessage = Localized("LOGININSTAGRAM_UI.USER_BLOCKED");
+        } else {
+            log_.Error("LogIn() Exception in instagram.Login()");
+        }
+    } catch (...) {
+        ++errorCount;
+        log_.Error("LogIn() Exception in instagram.Login()");
+    }
+    if (gone.IsCancelled()) co_return;
+
+    if (!instagram || !instagram->IsLoggedIn) {
+        Shell().ShowLogError(errorMessage);
+        Shell().ClosePopUp();
+        co_return;
+    }
+
+    if (errorCount == 0) {
+        // The client reports any failed profile fetch as none, so none counts as a failed attempt here;
+        // otherwise a passing fault of the service would end the sign-in at once.
+        std::shared_ptr<Instagram> client = instagram;
+        for (int attempt = 1; attempt <= PROFILE_ATTEMPTS; ++attempt) {
+            std::optional<User> profile;
+            try {
+                profile = co_await client->GetAccount(client->username.value());
+            } catch (...) {
+                profile.reset();
+            }
+            if (gone.IsCancelled()) co_return;
+            myUser = std::move(profile);
+            if (myUser) break;
+            log_.Error("LogIn() Exception in GetAccount()");
+            co_await host::WaitForSeconds(PROFILE_RETRY_SECONDS);
+            if (gone.IsCancelled()) co_return;
+        }
+        if (!myUser) {
+            ++errorCount;
+            log_.Error("LogIn() myUser empty.");
+        }
+    }
+
+    if (errorCount <= 0) {
+        LoadDataDisk();
+        log_.Info("My full name " + myUser->FullName.value_or(""));
+        Shell().PopNextBodyUI();
+        Shell().ClosePopUp();
+        Shell().LoadingFixed().Show(true);
+        Shell().LoadBodyUI("AnalysisUI");
+        Shell().ShowFooter(true);
+        host::Start(FollowersAnalysis(), [](std::exception_ptr) {});
+        co_return;
+    }
+
+    myUser.reset();
+    Shell().OpenPopUp("ErrorUI");
+    Shell().SetErrorPopUpText(Localized("ERROR_UI.ERROR_CONNECTION"));
+}
+
+void InstagramController::Logout() {
+    instagram.reset();
+    Shell().LoadBodyUI("LoginUI");
+}
+
+host::Task<std::optional<User>> InstagramController::GetAccount(std::string userName) {
+    std::shared_ptr<Instagram> client = SignedInClient();
+    co_return co_await client->GetAccount(std::move(userName));
+}
+
+void InstagramController::LoadDataDisk() {
+    if (!myUser) throw std::logic_error("LoadDataDisk needs a signed-in account");
+    log_.Info("LoadDataDisk = " + std::to_string(myUser->Id));
+    const DiskData store(dataDir_.Path(), myUser->Id, log_);
+    oldBlockUsersDD = store.LoadList<FollowerDD>(FileName::block_users);
+    oldFollowersDD = store.LoadList<FollowerDD>(FileName::followers);
+    oldFollowingsDD = store.LoadList<FollowerDD>(FileName::followings);
+    oldHiddenStoryViewersDD = store.LoadList<FollowerDD>(FileName::hidden_viewers);
+    oldLostFollowersDD = store.LoadList<FollowerDD>(FileName::lost_followers);
+    oldMyStoriesDD = store.LoadList<StoryItemDD>(FileName::my_stories);
+    oldNewFollowersDD = store.LoadList<FollowerDD>(FileName::new_followers);
+    oldNotFollowingStoryViewersDD = store.LoadList<FollowerDD>(FileName::viewers_not_following);
+    oldProfileViewersDD = store.LoadList<Follower>(FileName::profile_viewers);
+    oldSecretAdmirersDD = store.LoadList<Follower>(FileName::secret_admirers);
+    oldStoriesDD = store.LoadList<StoryItemDD>(FileName::stories);
+}
+
+HistoryWriters InstagramController::Writers() const {
+    if (!myUser) throw std::logic_error("the history writers need a signed-in account");
+    return HistoryWriters(DiskData(dataDir_.Path(), myUser->Id, log_), clock_);
+}
+
+void InstagramController::SaveNewFollowers() {
+    if (newFollowers.empty()) return;
+    Writers().SaveNewFollowers(newFollowers, oldNewFollowersDD, oldFollowersDD);
+}
+
+void InstagramController::SaveLostFollowers() {
+    if (lostFollowers.empty()) return;
+    Writers().SaveLostFollowers(lostFollowers, oldLostFollowersDD, oldFollowersDD);
+}
+
+void InstagramController::SaveBlockedUsers() {
+    if (newBlockedUsers.empty()) return;
+    Writers().SaveBlockedUsers(newBlockedUsers, oldBlockUsersDD);
+}
+
+}  // namespace orbilan

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/async/Awaiters.h"
+#include "host/async/Cancellation.h"
+#include "host/async/Task.h"
+#include "host/platform/Clock.h"
+#include "host/platform/DataDir.h"
+#include "host/platform/Log.h"
+#include "host/platform/Texture2D.h"
+#include "service/Instagram.h"
+#include "service/ServiceConfig.h"
+#include "service/interfaces/IHttpClient.h"
+#include "service/models/Follower.h"
+#include "service/models/Media.h"
+#include "service/models/Page.h"
+#include "service/models/StoryItem.h"
+#include "service/models/User.h"
+#include "session/DiskData.h"
+#include "session/HistoryWriters.h"
+#include "session/MediasState.h"
+#include "session/records/FollowerDD.h"
+#include "session/records/LikesCount.h"
+#include "session/records/StoryItemDD.h"
+
+namespace orbilan {
+
+class ISessionShell;
+class ILocalizer;
+
+// Makes the transport of each sign-in; every sign-in gets a fresh one, so no cookie outlives its session.
+using HttpClientFactory = std::function<std::shared_ptr<IHttpClient>()>;
+HttpClientFactory DefaultHttpClientFactory();
+
+// The signed-in session: the service client, the account's profile and every list fetched, derived or stored.
+// Screens read the fields directly and reach the service only through the operations here.
+//
+// Threads: every field is written on the main thread only. Work that runs in the background (the analysis run,
+// the post download, the tray pages) builds its results in locals and publishes them after returning to the
+// main thread, so a screen never sees a list half-written. The shell and the localization are taken from the
+// registry (GameManager) at the moment they are used.
+class InstagramController {
+public:
+    InstagramController(ServiceConfig config, host::Log& log, host::IClock& clock, host::DataDir dataDir,
+                        HttpClientFactory httpClientFactory = DefaultHttpClientFactory());
+    // Cancels the post download and turns every step of work still in flight into a no-op at its next hop.
+    ~InstagramController();
+    InstagramController(const InstagramController&) = delete;
+    InstagramController& operator=(const InstagramController&) = delete;
+
+    // The next sign-in talks to this service (the demo points it at the simulator).
+    void SetServiceConfig(ServiceConfig config) { config_ = std::move(config); }
+
+    std::optional<User> myUser;
+    std::optional<StoryList> stories;
+    FollowerList followers;
+    FollowerList followings;
+    std::vector<Media> medias;
+    MediasState mediasState = MediasState::END;
+    FollowerList followersIdontFollow;
+    FollowerList followingsWhoDontFollowMe;
+    int32_t newStoryViewers = 0;
+    int32_t newProfileViewers = 0;
+    int32_t newSecretAdmirers = 0;
+    FollowerList newFollowers;
+    FollowerList lostFollowers;
+    FollowerList lostFollowings;
+    FollowerList blockedUsers;
+    FollowerList newBlockedUsers;
+    FollowerList nonFollowerViewers;
+    FollowerList profileViewers;
+    FollowerList secretAdmirers;
+    std::optional<std::vector<LikesCount>> orderedStoryViewers;
+    std::optional<StoryList> otherUsersStories;
+    FollowerDDList oldFollowersDD;
+    FollowerDDList oldFollowingsDD;
+    FollowerDDList oldNewFollowersDD;
+    FollowerDDList oldLostFollowersDD;
+    FollowerDDList oldBlockUsersDD;
+    StoryItemDDList oldStoriesDD;
+    FollowerList oldProfileViewersDD;
+    FollowerList oldSecretAdmirersDD;
+    StoryItemDDList oldMyStoriesDD;
+    FollowerDDList oldHiddenStoryViewersDD;
+    FollowerDDList oldNotFollowingStoryViewersDD;
+
+    // Enables the rate prompt at the end of every completed run; the app wires it to its "RateApp" object.
+    std::function<void()> enableRateApp;
+
+    // Sign-in from the sign-in form, which has opened "LoadingScreenUI". Never fails: every outcome ends on a
+    // screen (the form's message, the error pop-up or the dashboard with a run started).
+    host::Task<void> LogIn(std::string username, std::string password);
+    // Drops the client and shows "LoginUI"; the lists stay until the next sign-in replaces them.
+    void Logout();
+    // The profile of any account, or none; an error of the client passes through.
+    host::Task<std::optional<User>> GetAccount(std::string userName);
+    // Replaces the stored lists with myUser's files (empty lists for missing ones).
+    void LoadDataDisk();
+
+    // One analysis run; never fails: a failure ends in the error pop-up. Start it without waiting.
+    host::Task<void> FollowersAnalysis();
+
+    // Turn the derived lists into history and write their files. Main thread, signed in.
+    void SaveNewFollowers();
+    void SaveLostFollowers();
+    void SaveBlockedUsers();
+
+    // Fetch wrappers. Each resumes on its caller's executor; a field is replaced, on the main thread, only when
+    // its fetch succeeded; errors reach the caller unchanged.
+    host::Task<void> GetFollowers();
+    host::Task<void> GetFollowings();
+    // The background post download: RUNNING now, then medias replaced and END. Start it on the main thread.
+    // A download that fails also ends in END (medias unchanged), so screens waiting for END stop waiting.
+    host::Task<void> GetMyMedias();
+    host::Task<std::optional<Page<Media>>> GetMediasPageByUserId(int64_t userId, int32_t count,
+                                                                  std::string endCursor);
+    // Starts a new otherUsersStories (the tray's page list) and replaces stories.
+    host::Task<void> GetStories();
+    // Replaces otherUsersStories with page `index` of the tray (partly filled when the fetch fails) and yields
+    // the number of reels in the tray.
+    host::Task<int32_t> GetOtherUserStories(int32_t index);
+    host::Task<FollowerList> SearchUser(std::string name);
+    // Fetches the picture and hands it to show on the main thread. show is remembered at the call; a screen that
+    // may be gone by then passes a callback that checks it still exists.
+    host::Task<void> SetImageFromUrl(std::function<void(std::shared_ptr<host::Sprite>)> show, std::string url);
+    host::Task<std::vector<uint8_t>> GetImageBytesFromStory(std::string url);
+
+private:
+    // What the comparison phase reads of the session, copied on the main thread so that screens and history
+    // writers may change the session's lists while the comparison runs.
+    struct StoredHistory;
+    std::shared_ptr<Instagram> SignedInClient() const;
+    HistoryWriters Writers() const;
+    ISessionShell& Shell() const;
+    std::string Localized(const std::string& key) const;
+
+    host::Task<void> RunAnalysis(std::shared_ptr<Instagram> client, host::CancellationToken gone);
+    void ShowRunFailure();
+    void StartMediasDownload();
+    host::Task<void> DownloadMedias(std::shared_ptr<Instagram> client, int64_t userId);
+    // Field updates after a successful fetch, shared by the wrappers and the analysis run. Main thread.
+    void PublishStories(StoryList fetched);
+    void PublishFollowers(FollowerList fetched);
+    void PublishFollowings(FollowerList fetched);
+    void PublishProfileViewers(ProfileViewersResult feed);
+
+    std::shared_ptr<Instagram> instagram;
+    ServiceConfig config_;
+    host::Log& log_;
+    host::IClock& clock_;
+    host::DataDir dataDir_;
+    HttpClientFactory httpClientFactory_;
+    // Cancelled by the destructor; background work holds a token and never touches the controller after it.
+    host::CancellationSource lifetime_;
+};
+
+}  // namespace orbilan
