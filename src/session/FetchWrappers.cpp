@@ -1,3 +1,4 @@
+#include <functional>
 #include <exception>
 #include <utility>
 
@@ -125,8 +126,11 @@ host::Task<void> InstagramController::DownloadMedias(std::shared_ptr<Instagram> 
 
     std::vector<Media> fetched;
     std::exception_ptr failure;
+    // Named, not written inside the co_await: GCC 12 destroys a closure temporary of a co_await
+    // expression twice, which here released the token's shared state one time too many.
+    std::function<bool()> isCancelled = [gone] { return gone.IsCancelled(); };
     try {
-        fetched = co_await client->GetMyMedias(userId, [gone] { return gone.IsCancelled(); });
+        fetched = co_await client->GetMyMedias(userId, isCancelled);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -39,7 +39,9 @@ Task<void> RealClock::Delay(double seconds) {
     auto due = std::chrono::steady_clock::now() +
                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                    std::chrono::duration<double>(std::max(0.0, seconds)));
-    co_await DelayAwaiter{*this, due};
+    // A named awaiter: GCC 12 may destroy an aggregate temporary of a co_await expression twice.
+    DelayAwaiter awaiter{*this, due};
+    co_await awaiter;
 }
 
 void RealClock::Schedule(std::chrono::steady_clock::time_point due, Waiter waiter) {

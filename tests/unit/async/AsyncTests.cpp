@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -247,6 +248,38 @@ TEST(AsyncCancellation, TokensSeeTheirSource) {
     EXPECT_THROW(token.ThrowIfCancelled(), OperationCancelled);
     EXPECT_FALSE(none.IsCancelled());
     EXPECT_FALSE(none.CanBeCancelled());
+}
+
+}  // namespace
+}  // namespace host
+
+namespace host {
+namespace {
+
+// GCC 12 destroys closure and aggregate temporaries of a co_await expression twice; the code base names them
+// before awaiting. This pins the safe form, so a compiler or library change that breaks it shows up here.
+struct Counted {
+    static inline int live = 0;
+    Counted() { ++live; }
+    Counted(const Counted&) { ++live; }
+    Counted(Counted&&) noexcept { ++live; }
+    ~Counted() { --live; }
+};
+
+TEST(AsyncCompilerGuard, NamedCallbacksPassedIntoAwaitedTasksAreDestroyedOnce) {
+    AsyncContext ctx(1);
+    auto take = [](std::function<int()> f) -> Task<int> {
+        co_await SwitchToThreadPool();
+        co_return f();
+    };
+    auto body = [&]() -> Task<int> {
+        Counted probe;
+        std::function<int()> callback = [probe] { return 7; };
+        int v = co_await take(callback);
+        co_return v + Counted::live;
+    };
+    EXPECT_EQ(SyncWait(body()), 7 + 2);  // the probe and the callback's copy
+    EXPECT_EQ(Counted::live, 0);
 }
 
 }  // namespace
