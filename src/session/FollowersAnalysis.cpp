@@ -94,13 +94,15 @@ void InstagramController::ShowRunFailure() {
 // that tells the dashboard it may read it. The comparison works on copies taken on the main thread.
 host::Task<void> InstagramController::RunAnalysis(std::shared_ptr<Instagram> client, host::CancellationToken gone) {
     if (!client) throw std::runtime_error("No session: sign in first");
+    // Before the first hop: the caller (sign-in, the pull gesture) shows the indicator in this very frame, and an
+    // indicator that is not active by its next update hides itself for good.
+    ILoadingIndicator& indicator = Shell().LoadingFixed();
+    indicator.SetActive(true);
+    indicator.InitSteps();
     co_await host::SwitchToThreadPool();
 
     co_await host::SwitchToMainThread();
     gone.ThrowIfCancelled();
-    ILoadingIndicator& indicator = Shell().LoadingFixed();
-    indicator.SetActive(true);
-    indicator.InitSteps();
     StartMediasDownload();
     otherUsersStories.emplace();
     const StoryItemDDList storedStories = oldStoriesDD;
