@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "SessionFlowFixture.h"
+#include "session/DiskData.h"
+
+namespace orbilan::sessiontest {
+namespace {
+
+using AnalysisRunTest = SessionFlowTest;
+using Ids64 = std::vector<int64_t>;
+
+TEST_F(AnalysisRunTest, AFirstRunDerivesEveryListFromTheFetchedOnes) {
+    int rateAppEnabled = 0;
+    controller->enableRateApp = [&] { ++rateAppEnabled; };
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(FinishStartedRun());
+
+    EXPECT_EQ(std::vector<std::string>(shell.calls.begin() + 5, shell.calls.end()),
+              (std::vector<std::string>{"Indicator.SetActive on", "Indicator.InitSteps", "Indicator.ToNextStep",
+                                        "Indicator.ToNextStep", "Indicator.ToNextStep", "Indicator.ToNextStep",
+                                        "Indicator.ToNextStep"}));
+    ASSERT_TRUE(controller->stories);
+    ASSERT_EQ(controller->stories->size(), 1u);
+    EXPECT_EQ(controller->newStoryViewers, 3) << "a story not stored counts with its two listed and one hidden view";
+    EXPECT_TRUE(controller->otherUsersStories) << "the tray waits for the own-stories fetch to start its list";
+    EXPECT_EQ(Ids(controller->followers), (Ids64{101, 102, 103, 104, 105, 106, 107, 108}));
+    EXPECT_EQ(Ids(controller->followings), (Ids64{101, 102, 103, 109, 110}));
+    EXPECT_EQ(Ids(controller->followersIdontFollow), (Ids64{104, 105, 106, 107, 108}));
+    EXPECT_EQ(Ids(controller->followingsWhoDontFollowMe), (Ids64{109, 110}));
+    EXPECT_EQ(Ids(controller->newFollowers), (Ids64{101, 102, 103})) << "exactly the feed's new followers";
+    EXPECT_TRUE(controller->lostFollowers.empty());
+    EXPECT_TRUE(controller->lostFollowings.empty());
+    EXPECT_TRUE(controller->blockedUsers.empty());
+    EXPECT_TRUE(controller->newBlockedUsers.empty());
+    EXPECT_EQ(Ids(controller->profileViewers), (Ids64{104, 101, 102, 103, 105}));
+    EXPECT_EQ(Ids(controller->nonFollowerViewers), (Ids64{112, 111}));
+    EXPECT_EQ(controller->newProfileViewers, 7);
+    for (const auto& viewer : controller->profileViewers) EXPECT_TRUE(viewer->IsNewProfileViewer) << viewer->Id;
+    EXPECT_EQ(Ids(controller->secretAdmirers), (Ids64{112, 111}));
+    EXPECT_EQ(controller->newSecretAdmirers, 2);
+    EXPECT_EQ(rateAppEnabled, 1);
+    for (const char* line : {"GetFollowers 8", "GetFollowings 5", "followersIdontFollow = 5",
+                             "followingsWhoDontFollowMe = 2", "BlockedUsers = 0", "New followers = 3",
+                             "Lost followers = 0", "Lost followings = 0", "NewBlockedUsers = 0"}) {
+        EXPECT_EQ(capture->Count(line), 1u) << line;
+    }
+    EXPECT_EQ(shell.offMainThread.load(), 0);
+    WaitForDownloads(1);
+}
+
+// Run 1 stores the feed's new followers; then one of them leaves, one vanishes, a stored following is dropped and
+// another vanishes; later the one who left follows again.
+class ChangingScenarioTest : public SessionFlowTest {
+protected:
+    void SetUp() override {
+        sim::Scenario scenario = SmallScenario();
+        sim::RunChange second;
+        second.newFollowers = Picked({111});
+        second.lostFollowers = Picked({101});
+        second.vanished = Picked({102, 110});
+        second.lostFollowings = Picked({109});
+        sim::RunChange third;
+        third.newFollowers = Picked({101});
+        scenario.runs = {second, third};
+        StartWith(std::move(scenario));
+        DiskData(data.Path().string(), ME, *log).SaveList(FollowerDDList{Entry(109), Entry(110)}, FileName::followings);
+    }
+};
+
+TEST_F(ChangingScenarioTest, LaterRunsFindLostBlockedAndReturningFollowers) {
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(FinishStartedRun());
+    controller->SaveNewFollowers();
+    WaitForDownloads(1);
+
+    simulator->AdvanceRun();
+    simulator->ClearRequests();
+    ASSERT_TRUE(RunAnalysis());
+
+    EXPECT_FALSE(shell.Saw("OpenPopUp ErrorUI"));
+    EXPECT_EQ(Ids(controller->lostFollowers), (Ids64{101})) << "a lost follower with a profile";
+    EXPECT_EQ(Ids(controller->lostFollowings), (Ids64{109}));
+    EXPECT_EQ(Ids(controller->blockedUsers), (Ids64{102, 110})) << "gone without a profile: blocked, not lost";
+    EXPECT_EQ(Ids(controller->newBlockedUsers), (Ids64{102, 110}));
+    EXPECT_EQ(Ids(controller->newFollowers), (Ids64{111, 101})) << "feed followers not in the new-follower history";
+    EXPECT_EQ(Ids(controller->oldNewFollowersDD), (Ids64{103})) << "history pruned to what the feed still reports";
+    std::vector<std::string> lookups;
+    for (const auto& request : simulator->Requests(sim::Endpoint::Profile)) lookups.push_back(request.path);
+    EXPECT_EQ(lookups, (std::vector<std::string>{"/acct101", "/acct102", "/acct109", "/acct110"}));
+    EXPECT_EQ(capture->Count("NewBlockedUsers = 2"), 1u);
+    controller->SaveLostFollowers();
+    controller->SaveBlockedUsers();
+    ASSERT_EQ(Ids(controller->oldLostFollowersDD), (Ids64{101}));
+    WaitForDownloads(2);
+
+    simulator->AdvanceRun();
+    ASSERT_TRUE(RunAnalysis());
+
+    EXPECT_TRUE(controller->oldLostFollowersDD.empty()) << "a follower who follows again leaves the lost history";
+    EXPECT_EQ(Ids(controller->blockedUsers), (Ids64{102, 110, 102})) << "the list only grows; no duplicate check";
+    EXPECT_TRUE(controller->newBlockedUsers.empty()) << "both are in the stored blocked history now";
+    WaitForDownloads(3);
+}
+
+struct FailingFetch {
+    const char* name;
+    sim::Endpoint endpoint;
+    int stepsBefore;  // progress steps the run makes before the failing fetch
+};
+
+class FailingFetchTest : public SessionFlowTest, public ::testing::WithParamInterface<FailingFetch> {
+protected:
+    void SetUp() override {
+        sim::Scenario scenario = SmallScenario();
+        sim::RunChange change;
+        change.newFollowers = Picked({111});
+        change.newFollowings = Picked({112});
+        scenario.runs.push_back(change);
+        StartWith(std::move(scenario));
+    }
+};
+
+TEST_P(FailingFetchTest, ShowsTheConnectionErrorAndKeepsWhatWasFetchedBefore) {
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(FinishStartedRun());
+    const Ids64 derivedBefore = Ids(controller->followersIdontFollow);
+    WaitForDownloads(1);
+    simulator->AdvanceRun();
+    simulator->AddFault(MakeFault(GetParam().endpoint, sim::FaultKind::NotJson, -1));
+
+    ASSERT_TRUE(RunAnalysis());
+
+    std::vector<std::string> expected = {"Indicator.SetActive on", "Indicator.InitSteps"};
+    for (int i = 0; i < GetParam().stepsBefore; ++i) expected.push_back("Indicator.ToNextStep");
+    expected.insert(expected.end(), {"Indicator.SetActive off", "OpenPopUp ErrorUI",
+                                     "SetErrorPopUpText text:ERROR_UI.ERROR_CONNECTION"});
+    EXPECT_EQ(shell.calls, expected);
+    const bool followersFetched = GetParam().stepsBefore >= 2;
+    const bool followingsFetched = GetParam().stepsBefore >= 3;
+    EXPECT_EQ(controller->followers.front()->Id, followersFetched ? 111 : 101);
+    EXPECT_EQ(controller->followings.front()->Id, followingsFetched ? 112 : 101);
+    EXPECT_EQ(Ids(controller->followersIdontFollow), derivedBefore) << "derived lists keep the last run's values";
+    if (GetParam().endpoint == sim::Endpoint::Activity) {
+        EXPECT_TRUE(controller->profileViewers.empty()) << "the feed's lists were started anew before it failed";
+    }
+    EXPECT_FALSE(capture->Contains("followersIdontFollow = 6"));
+    EXPECT_EQ(shell.offMainThread.load(), 0);
+    WaitForDownloads(2);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFetch, FailingFetchTest,
+                         ::testing::Values(FailingFetch{"Stories", sim::Endpoint::OwnStories, 0},
+                                           FailingFetch{"Followers", sim::Endpoint::Followers, 1},
+                                           FailingFetch{"Followings", sim::Endpoint::Followings, 2},
+                                           FailingFetch{"ActivityFeed", sim::Endpoint::Activity, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orbilan::sessiontest

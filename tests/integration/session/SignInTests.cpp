@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "SessionFlowFixture.h"
+#include "session/DiskData.h"
+
+namespace orbilan::sessiontest {
+namespace {
+
+using SignInTest = SessionFlowTest;
+
+TEST_F(SignInTest, SignsInLoadsTheStoredListsAndStartsARun) {
+    // A stored list of this account must be loaded; a missing one must still give an empty list.
+    DiskData(data.Path().string(), ME, *log).SaveList(FollowerDDList{Entry(104)}, FileName::block_users);
+
+    ASSERT_TRUE(SignIn());
+
+    ASSERT_TRUE(controller->myUser);
+    EXPECT_EQ(controller->myUser->Id, ME);
+    EXPECT_EQ(Ids(controller->oldBlockUsersDD), std::vector<int64_t>{104});
+    EXPECT_TRUE(controller->oldFollowersDD.empty());
+    const std::vector<std::string> expected = {"PopNextBodyUI", "ClosePopUp", "Indicator.Show on",
+                                               "LoadBodyUI AnalysisUI", "ShowFooter on"};
+    ASSERT_GE(shell.calls.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(shell.calls.begin(), shell.calls.begin() + expected.size()), expected);
+    EXPECT_EQ(capture->Count("LoadDataDisk = 5000"), 1u);
+    EXPECT_EQ(capture->Count("My full name Me Myself"), 1u);
+
+    ASSERT_TRUE(FinishStartedRun());
+    EXPECT_FALSE(shell.Saw("OpenPopUp ErrorUI"));
+    EXPECT_FALSE(capture->AllText().find(ME_PASSWORD) != std::string::npos) << "the password reached the log";
+    EXPECT_EQ(shell.offMainThread.load(), 0);
+    WaitForDownloads(1);
+}
+
+struct RefusedCase {
+    const char* name;
+    bool blocked;
+    const char* password;
+    std::optional<int> loginStatus;  // a fault on the login endpoint
+    const char* message;
+    bool logsLoginError;
+};
+
+class RefusedSignInTest : public SessionFlowTest, public ::testing::WithParamInterface<RefusedCase> {
+protected:
+    void SetUp() override {
+        sim::Scenario scenario = SmallScenario();
+        scenario.blocked = GetParam().blocked;
+        StartWith(std::move(scenario));
+    }
+};
+
+TEST_P(RefusedSignInTest, ShowsTheFormsMessageAndLoadsNothing) {
+    const RefusedCase& c = GetParam();
+    if (c.loginStatus) {
+        sim::Fault fault = MakeFault(sim::Endpoint::Login, sim::FaultKind::Status);
+        fault.status = *c.loginStatus;
+        simulator->AddFault(fault);
+    }
+
+    ASSERT_TRUE(SignIn(ME_NAME, c.password));
+
+    EXPECT_EQ(shell.calls, (std::vector<std::string>{std::string("ShowLogError ") + c.message, "ClosePopUp"}));
+    EXPECT_FALSE(controller->myUser);
+    EXPECT_EQ(capture->Count("LogIn() Exception in instagram.Login()"), c.logsLoginError ? 1u : 0u);
+    EXPECT_FALSE(capture->Contains("LoadDataDisk"));
+    EXPECT_TRUE(simulator->Requests(sim::Endpoint::Profile).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedSignInTest,
+    ::testing::Values(
+        RefusedCase{"WrongPassword", false, "not-it", std::nullopt, "text:LOGININSTAGRAM_UI.INCORRECT_PASSWORD", false},
+        RefusedCase{"Blocked", true, ME_PASSWORD, std::nullopt, "text:LOGININSTAGRAM_UI.USER_BLOCKED", false},
+        RefusedCase{"ServiceError", false, ME_PASSWORD, 500, "text:LOGININSTAGRAM_UI.INCORRECT_PASSWORD", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SignInTest, AProfileThatFailsTwiceIsFetchedOnTheThirdAttempt) {
+    sim::Fault fault = MakeFault(sim::Endpoint::Profile, sim::FaultKind::Status, 2);
+    fault.key = ME_NAME;
+    simulator->AddFault(fault);
+
+    ASSERT_TRUE(SignIn());
+
+    ASSERT_TRUE(controller->myUser);
+    EXPECT_EQ(capture->Count("LogIn() Exception in GetAccount()"), 2u);
+    EXPECT_FALSE(capture->Contains("LogIn() myUser empty."));
+    EXPECT_EQ(simulator->Requests(sim::Endpoint::Profile).size(), 3u);
+    EXPECT_GE(engine.Time(), 3.0) << "two waits of 1.5 s between the attempts";
+    EXPECT_TRUE(shell.Saw("LoadBodyUI AnalysisUI"));
+    ASSERT_TRUE(FinishStartedRun());
+    WaitForDownloads(1);
+}
+
+TEST_F(SignInTest, AProfileThatNeverComesEndsInTheConnectionError) {
+    sim::Fault fault = MakeFault(sim::Endpoint::Profile, sim::FaultKind::Status, -1);
+    fault.key = ME_NAME;
+    simulator->AddFault(fault);
+
+    ASSERT_TRUE(SignIn());
+
+    EXPECT_FALSE(controller->myUser);
+    EXPECT_EQ(capture->Count("LogIn() Exception in GetAccount()"), 3u);
+    EXPECT_EQ(capture->Count("LogIn() myUser empty."), 1u);
+    EXPECT_GE(engine.Time(), 4.5) << "a wait of 1.5 s after each of the three attempts";
+    EXPECT_EQ(shell.calls,
+              (std::vector<std::string>{"OpenPopUp ErrorUI", "SetErrorPopUpText text:ERROR_UI.ERROR_CONNECTION"}));
+    EXPECT_FALSE(capture->Contains("LoadDataDisk"));
+    EXPECT_TRUE(simulator->Requests(sim::Endpoint::OwnStories).empty()) << "no analysis after a failed sign-in";
+}
+
+TEST_F(SignInTest, AnotherAccountAfterSignOutSeesOnlyItsOwnFiles) {
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(FinishStartedRun());
+    controller->SaveNewFollowers();
+    ASSERT_EQ(Ids(controller->oldFollowersDD), (std::vector<int64_t>{101, 102, 103}));
+    WaitForDownloads(1);
+
+    controller->Logout();
+    EXPECT_EQ(shell.calls.back(), "LoadBodyUI LoginUI");
+
+    constexpr int64_t OTHER = 6000;
+    sim::Simulator other(SmallScenario(OTHER, "other.orbilan"));
+    other.Start();
+    DiskData(data.Path().string(), OTHER, *log)
+        .SaveList(FollowerDDList{Entry(777)}, FileName::lost_followers);
+    controller->SetServiceConfig(ServiceConfig::Defaults().WithOrigin(other.Origin()));
+
+    ASSERT_TRUE(SignIn("other.orbilan", ME_PASSWORD));
+
+    ASSERT_TRUE(controller->myUser);
+    EXPECT_EQ(controller->myUser->Id, OTHER);
+    EXPECT_TRUE(controller->oldFollowersDD.empty()) << "the first account's stored followers leaked";
+    EXPECT_TRUE(controller->oldNewFollowersDD.empty());
+    EXPECT_EQ(Ids(controller->oldLostFollowersDD), std::vector<int64_t>{777});
+    EXPECT_TRUE(other.Requests(sim::Endpoint::Login).size() == 1u);
+    ASSERT_TRUE(FinishStartedRun());
+    WaitForDownloads(2);
+    // The first account's files are untouched by the second one's session.
+    EXPECT_EQ(DiskData(data.Path().string(), ME, *log).LoadList<FollowerDD>(FileName::followers).size(), 3u);
+}
+
+}  // namespace
+}  // namespace orbilan::sessiontest
