@@ -1,0 +1,185 @@
+#include "main/OrbilanApp.h"
+
+#include <SDL.h>
+
+#include <stdexcept>
+
+#include "host/async/Start.h"
+#include "host/platform/DataDir.h"
+#include "host/platform/FakeDevice.h"
+#include "host/platform/Files.h"
+#include "host/platform/Prefs.h"
+#include "host/platform/SdlDevice.h"
+#include "host/platform/Texture2D.h"
+#include "host/render/FontLibrary.h"
+#include "host/render/RenderTarget.h"
+#include "host/render/SceneHost.h"
+#include "host/scene/Scene.h"
+#include "host/templates/ControllerRegistry.h"
+#include "host/templates/TemplateLoader.h"
+#include "service/ServiceConfig.h"
+#include "session/GameManager.h"
+#include "session/InstagramController.h"
+#include "ui/AppControllers.h"
+#include "ui/localization/LocalizationManager.h"
+#include "ui/shell/CanvasController.h"
+
+namespace orbilan {
+
+namespace {
+constexpr const char* CANVAS_TEMPLATE = "UIPrefabs/Shell/Canvas";
+constexpr const char* LOG_FILE_NAME = "orbilan.log";
+
+ServiceConfig ConfigFor(const AppOptions& options) {
+    ServiceConfig config = ServiceConfig::Defaults();
+    if (options.serviceOrigin) config = config.WithOrigin(*options.serviceOrigin);
+    return config;
+}
+}  // namespace
+
+OrbilanApp::OrbilanApp(AppOptions options)
+    : options_(std::move(options)),
+      log_(std::make_shared<host::Log>()),
+      clock_(options_.clock ? options_.clock : std::make_shared<host::RealClock>()) {
+    if (!options_.quiet) log_->AddSink(std::make_shared<host::ConsoleSink>());
+    if (options_.logSink) log_->AddSink(options_.logSink);
+
+    engine_ = std::make_unique<host::Engine>(clock_, log_);
+    dataDir_ = std::make_unique<host::DataDir>(host::DataDir::DefaultFolder(options_.dataDir));
+    fileSink_ = std::make_shared<host::FileSink>(dataDir_->Join(LOG_FILE_NAME));
+    if (fileSink_->IsOpen()) log_->AddSink(fileSink_);
+    prefs_ = std::make_unique<host::Prefs>(dataDir_->Join(host::PREFS_FILE_NAME), *log_);
+
+    // The window, or an offscreen surface of the same size when there is no display (or none is wanted).
+    if (!options_.headless) {
+        try {
+            video_ = std::make_unique<host::VideoSession>();
+            target_ = std::make_unique<host::WindowTarget>("Orbilan", options_.width, options_.height);
+        } catch (const std::exception& e) {
+            log_->Warning(std::string("No window (") + e.what() + "); running headless");
+            video_.reset();
+            options_.headless = true;
+        }
+    }
+    if (options_.headless) target_ = std::make_unique<host::SurfaceTarget>(options_.width, options_.height);
+
+    if (options_.headless) {
+        auto fake = std::make_unique<host::FakeDevice>();
+        fake->screenSize = {options_.width, options_.height};
+        fake->systemLanguage = options_.systemLanguage.value_or("en");
+        device_ = std::move(fake);
+    } else {
+        host::SdlDevice::Options deviceOptions;
+        deviceOptions.requestQuit = [this] { quit_ = true; engine_->Quit(); };
+        deviceOptions.log = log_.get();
+        auto sdl = std::make_unique<host::SdlDevice>(std::move(deviceOptions));
+        if (auto* window = dynamic_cast<host::WindowTarget*>(target_.get())) sdl->SetWindow(window->Window());
+        device_ = std::move(sdl);
+    }
+
+    fonts_ = std::make_unique<host::FontLibrary>((options_.resourceDir / "fonts").string());
+    scene_ = std::make_unique<host::Scene>(target_->PixelWidth(), target_->PixelHeight());
+    sceneHost_ = std::make_unique<host::SceneHost>(
+        *engine_, *scene_, *target_, *fonts_,
+        options_.headless ? host::SceneHost::Polling::InjectedOnly : host::SceneHost::Polling::Sdl);
+
+    registry_ = std::make_unique<host::ControllerRegistry>();
+    RegisterAppControllers(*registry_);
+    templates_ = std::make_unique<host::TemplateLoader>(options_.resourceDir, *registry_);
+    templates_->SetSpriteLoader([dir = options_.resourceDir](const std::string& path) {
+        auto bytes = host::ReadFile((dir / (path + ".png")).string());
+        if (!bytes) throw std::runtime_error("no picture " + path);
+        return host::SpriteFromBytes(*bytes);
+    });
+
+    // The root object: the localization first, so texts are ready when the first screen wakes.
+    const std::string language = options_.systemLanguage.value_or(device_->SystemLanguage());
+    localization_ = &scene_->Root().AddComponent<LocalizationManager>(*prefs_, language,
+                                                                        options_.resourceDir.string(), *log_);
+    session_ = std::make_unique<InstagramController>(ConfigFor(options_), *log_, *clock_, *dataDir_);
+
+    // The canvas is bound outside the scene, given its services, then attached (which wakes it).
+    auto canvasTree = templates_->Build(*templates_->Load(CANVAS_TEMPLATE), "Canvas");
+    canvas_ = canvasTree->GetComponent<CanvasController>();
+    if (!canvas_) throw std::logic_error(std::string(CANVAS_TEMPLATE) + " has no CanvasController");
+    canvas_->services.templates = templates_.get();
+    canvas_->services.localization = localization_;
+    canvas_->services.device = device_.get();
+    canvas_->services.log = log_.get();
+    canvas_->services.logIn = [this](const std::string& user, const std::string& password) {
+        host::Start(session_->LogIn(user, password), [this](std::exception_ptr) {
+            log_->Error("LogIn() failed unexpectedly");
+        });
+    };
+    canvas_->services.logout = [this] { session_->Logout(); };
+    canvas_->services.followersAnalysis = [this] {
+        host::Start(session_->FollowersAnalysis(), [this](std::exception_ptr) {
+            log_->Error("FollowersAnalysis() failed unexpectedly");
+        });
+    };
+
+    GameManager::Register(*session_, *canvas_, *localization_);
+    scene_->Root().AdoptChild(std::move(canvasTree));
+    GameManager::Start();
+}
+
+OrbilanApp::~OrbilanApp() {
+    // Screens first (they save their lists as on any close), then the session, then the registry.
+    sceneHost_.reset();
+    scene_.reset();
+    session_.reset();
+    GameManager::Clear();
+    templates_.reset();
+    prefs_->Save();
+    if (fileSink_) log_->RemoveSink(fileSink_.get());
+}
+
+void OrbilanApp::Run() {
+    engine_->Run();
+    if (auto* sdl = dynamic_cast<host::SdlDevice*>(device_.get())) (void)sdl;
+}
+
+void OrbilanApp::Step(double deltaSeconds) { engine_->Step(deltaSeconds); }
+
+bool OrbilanApp::StepUntil(const std::function<bool()>& done, double deltaSeconds, int maxFrames) {
+    return engine_->StepUntil(done, deltaSeconds, maxFrames);
+}
+
+void OrbilanApp::Inject(host::InputEvent event) { sceneHost_->Inject(std::move(event)); }
+
+bool OrbilanApp::Tap(const host::Element& element) {
+    if (!element.ActiveInHierarchy()) return false;
+    const host::Rect r = element.WorldRect();
+    const float scale = scene_->CanvasScale();
+    const host::Vector2 pixels{(r.x + r.width / 2) / scale, (scene_->CanvasHeight() - (r.y + r.height / 2)) / scale};
+    Inject(host::input::PointerDown{pixels});
+    Step();
+    Inject(host::input::PointerUp{pixels});
+    Step();
+    return true;
+}
+
+void OrbilanApp::Back() {
+    Inject(host::input::Back{});
+    Step();
+}
+
+void OrbilanApp::Type(const std::string& text) {
+    Inject(host::input::TextInput{text});
+    Step();
+}
+
+bool OrbilanApp::SaveScreenshot(const std::filesystem::path& file, std::string* error) {
+    return target_->SavePng(file.string(), error);
+}
+
+host::Element* OrbilanApp::Find(const std::string& pathFromCanvas) const {
+    host::Element* canvas = scene_->Root().FindChild("Canvas");
+    return canvas ? canvas->Find(pathFromCanvas) : nullptr;
+}
+
+const std::string& OrbilanApp::DataFolder() const { return dataDir_->Path(); }
+
+bool OrbilanApp::QuitRequested() const { return quit_ || engine_->QuitRequested(); }
+
+}  // namespace orbilan

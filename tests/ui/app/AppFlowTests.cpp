@@ -1,0 +1,134 @@
+// The whole app, headless, against the simulator: what a person does, tap by tap.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "host/platform/FakeDevice.h"
+#include "host/scene/Element.h"
+#include "host/scene/InputField.h"
+#include "host/scene/Text.h"
+#include "main/DemoRunner.h"
+#include "main/OrbilanApp.h"
+#include "session/InstagramController.h"
+#include "sim/Simulator.h"
+#include "ui/dashboard/AnalysisController.h"
+#include "ui/screens/LoginInstagramController.h"
+#include "ui/shell/CanvasController.h"
+
+namespace orbilan {
+namespace {
+
+class AppFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scenario = sim::Scenario::FromFile(std::string(ORBILAN_RESOURCE_DIR) + "/scenarios/demo.json");
+        simulator = std::make_unique<sim::Simulator>(scenario);
+        simulator->Start();
+        dataDir = std::filesystem::temp_directory_path() /
+                  ("orbilan-app-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dataDir);
+        AppOptions options;
+        options.headless = true;
+        options.quiet = true;
+        options.dataDir = dataDir.string();
+        options.serviceOrigin = simulator->Origin();
+        options.systemLanguage = "en";
+        options.clock = std::make_shared<host::VirtualClock>();
+        app = std::make_unique<OrbilanApp>(options);
+    }
+    void TearDown() override {
+        app.reset();
+        simulator.reset();
+        std::filesystem::remove_all(dataDir);
+    }
+
+    std::string BodyName() {
+        host::Element* body = app->Canvas().GetCurrentBodyUI();
+        return body ? body->Name() : "";
+    }
+    std::string TopName() {
+        host::Element* top = app->Canvas().GetCurrentNextBodyUI();
+        return top ? top->Name() : "";
+    }
+    bool TapPath(host::Element* root, const std::string& path) {
+        host::Element* e = root ? root->Find(path) : nullptr;
+        return e && app->Tap(*e);
+    }
+    void Settle(int frames = 60) {
+        for (int i = 0; i < frames; ++i) app->Step();
+    }
+
+    // Opens the form from the sign-in screen and signs in with what the form holds after typing.
+    void SignIn(const std::string& user, const std::string& password) {
+        ASSERT_TRUE(app->StepUntil([&] { return BodyName() == "LoginUI"; }));
+        ASSERT_TRUE(TapPath(app->Canvas().GetCurrentBodyUI(), "Actions/LoginButton"));
+        ASSERT_TRUE(app->StepUntil([&] { return TopName() == "LoginInstagramUI"; }));
+        Settle();
+        auto* form = app->Canvas().GetCurrentNextBodyUI()->GetComponent<LoginInstagramController>();
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(app->Tap(form->usernameInput->GetElement()));
+        app->Type(user);
+        ASSERT_TRUE(app->Tap(form->passwordInput->GetElement()));
+        app->Type(password);
+        ASSERT_TRUE(TapPath(app->Canvas().GetCurrentNextBodyUI(), "Content/Form/LoginButton"));
+    }
+
+    sim::Scenario scenario;
+    std::unique_ptr<sim::Simulator> simulator;
+    std::filesystem::path dataDir;
+    std::unique_ptr<OrbilanApp> app;
+};
+
+TEST_F(AppFlow, SignsInRunsTheAnalysisAndFillsTheDashboard) {
+    SignIn("  " + scenario.me.username + " ", scenario.password);
+    ASSERT_TRUE(app->StepUntil([&] { return BodyName() == "AnalysisUI"; }));
+    EXPECT_EQ(TopName(), "");
+    auto& indicator = app->Canvas().LoadingFixed();
+    ASSERT_TRUE(app->StepUntil([&] { return indicator.GetStep() >= 6; })) << "the analysis run did not finish";
+    EXPECT_EQ(app->Canvas().GetCurrentPopUp(), nullptr);
+    EXPECT_EQ(app->Session().followers.size(), scenario.followers.size());
+    EXPECT_EQ(app->Session().followings.size(), scenario.followings.size());
+
+    auto* dashboard = app->Canvas().GetCurrentBodyUI()->GetComponent<AnalysisController>();
+    ASSERT_NE(dashboard, nullptr);
+    // The dashboard's update routine polls once a second.
+    ASSERT_TRUE(app->StepUntil([&] {
+        for (const auto& line : dashboard->DescribeCounts()) {
+            if (line.rfind("You don't follow back: ", 0) == 0) return line.size() > 23;
+        }
+        return false;
+    }, 1.0 / 60.0, 600));
+    const std::string expected =
+        "You don't follow back: " + std::to_string(app->Session().followersIdontFollow.size());
+    const auto lines = dashboard->DescribeCounts();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end());
+}
+
+TEST_F(AppFlow, AWrongPasswordKeepsTheFormWithItsMessage) {
+    SignIn(scenario.me.username, "not-the-password");
+    ASSERT_TRUE(app->StepUntil([&] { return app->Canvas().GetCurrentPopUp() == nullptr && TopName() == "LoginInstagramUI"; }));
+    Settle(30);
+    EXPECT_EQ(BodyName(), "LoginUI");
+    auto* form = app->Canvas().GetCurrentNextBodyUI()->GetComponent<LoginInstagramController>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->errorText->GetText().empty());
+}
+
+TEST_F(AppFlow, BackClosesTheFormThenQuitsFromTheSignInScreen) {
+    ASSERT_TRUE(app->StepUntil([&] { return BodyName() == "LoginUI"; }));
+    ASSERT_TRUE(TapPath(app->Canvas().GetCurrentBodyUI(), "Actions/LoginButton"));
+    ASSERT_TRUE(app->StepUntil([&] { return TopName() == "LoginInstagramUI"; }));
+    Settle();
+    app->Back();
+    ASSERT_TRUE(app->StepUntil([&] { return TopName().empty(); }));
+    auto& device = dynamic_cast<host::FakeDevice&>(app->Device());
+    EXPECT_EQ(device.QuitRequests(), 0);
+    app->Back();
+    Settle(2);
+    EXPECT_EQ(device.QuitRequests(), 1);
+}
+
+}  // namespace
+}  // namespace orbilan
