@@ -4,10 +4,13 @@
 #include <functional>
 
 #include "host/scene/Element.h"
+#include "host/scene/Scene.h"
 #include "host/scene/InputField.h"
 #include "main/OrbilanApp.h"
 #include "ui/dashboard/AnalysisController.h"
 #include "ui/shell/CanvasController.h"
+#include "session/InstagramController.h"
+#include "session/SessionShell.h"
 #include "ui/shell/LoadingFixedController.h"
 #include "ui/screens/LoginInstagramController.h"
 
@@ -33,8 +36,8 @@ class Demo {
 public:
     Demo(OrbilanApp& app, std::filesystem::path shots) : app_(app), shots_(std::move(shots)) {}
 
-    bool Wait(const char* what, const std::function<bool()>& done) {
-        if (app_.StepUntil(done, 1.0 / 60.0, STEP_FRAMES)) return true;
+    bool Wait(const char* what, const std::function<bool()>& done, double frameSeconds = 1.0 / 60.0) {
+        if (app_.StepUntil(done, frameSeconds, STEP_FRAMES)) return true;
         std::fprintf(stderr, "demo: gave up waiting for %s\n", what);
         return false;
     }
@@ -66,6 +69,42 @@ public:
         Shot(name);
         app_.Back();
         Wait("the screen to close", [&] { return app_.Canvas().NextBodiesCount() == 0; });
+    }
+
+    void PrintCounts() {
+        host::Element* body = app_.Canvas().GetCurrentBodyUI();
+        auto* dashboard = body ? body->GetComponent<AnalysisController>() : nullptr;
+        if (!dashboard) return;
+        for (const std::string& line : dashboard->DescribeCounts()) std::printf("%s\n", line.c_str());
+    }
+
+    // Waits out the refresh lock, pulls the dashboard down as a finger would and follows the new run, which
+    // meets the simulated account's next state (new, lost and vanished followers).
+    void RefreshAfterTheLock(ILoadingIndicator& indicator) {
+        // Leaving the new-followers list stores the followers as history; the list screens come later, so the
+        // demo does what leaving them does. The next run compares against that history.
+        std::printf("demo: storing the followers as history, as leaving the new-followers list does\n");
+        app_.Session().SaveNewFollowers();
+        std::printf("demo: waiting out the refresh lock\n");
+        // Half-second frames: the lock counts engine time, which needs no real waiting here.
+        Wait("the refresh lock", [&] { return app_.Canvas().CanUpdateData(); }, 0.5);
+        for (int i = 0; i < 3; ++i) app_.Step(1.0);
+        const host::Vector2 start{app_.GetScene().ScreenWidth() / 2.0f, app_.GetScene().ScreenHeight() * 0.3f};
+        app_.Inject(host::input::PointerDown{start});
+        app_.Step();
+        for (int i = 1; i <= 12; ++i) {
+            app_.Inject(host::input::PointerMove{{start.x, start.y + 16.0f * static_cast<float>(i)}});
+            app_.Step();
+        }
+        app_.Inject(host::input::PointerUp{{start.x, start.y + 192.0f}});
+        app_.Step();
+        if (!Wait("the refresh to start", [&] { return indicator.GetStep() < 6; })) return;
+        std::printf("demo: pulled to refresh; a new run meets the account's next state\n");
+        Wait("the second run", [&] { return indicator.GetStep() >= 6 || app_.Canvas().GetCurrentPopUp() != nullptr; });
+        for (int i = 0; i < 150; ++i) app_.Step();
+        std::printf("demo: second run %s\n", indicator.GetStep() >= 6 ? "finished" : "failed");
+        PrintCounts();
+        Shot("AnalysisUI-refreshed");
     }
 
     OrbilanApp& app_;
@@ -113,16 +152,13 @@ int RunHeadlessDemo(OrbilanApp& app, const DemoCredentials& credentials, const s
     const bool finished = indicator.GetStep() >= 6;
     for (int i = 0; i < 150; ++i) app.Step();  // the dashboard's update routine polls once a second
     std::printf("demo: analysis %s\n", finished ? "finished" : "failed");
-    if (host::Element* body = app.Canvas().GetCurrentBodyUI()) {
-        if (auto* dashboard = body->GetComponent<AnalysisController>()) {
-            for (const std::string& line : dashboard->DescribeCounts()) std::printf("%s\n", line.c_str());
-        }
-    }
+    demo.PrintCounts();
     demo.Shot("AnalysisUI");
     if (!popUpName().empty()) {
         demo.Shot(popUpName());
         app.Canvas().ClosePopUp();
     }
+    if (finished) demo.RefreshAfterTheLock(indicator);
 
     demo.Visit("SettingsUI");
     demo.Visit("TermsConditionsUI");

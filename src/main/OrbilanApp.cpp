@@ -14,6 +14,7 @@
 #include "host/render/FontLibrary.h"
 #include "host/render/RenderTarget.h"
 #include "host/render/SceneHost.h"
+#include "host/scene/Element.h"
 #include "host/scene/Scene.h"
 #include "host/templates/ControllerRegistry.h"
 #include "host/templates/TemplateLoader.h"
@@ -116,6 +117,11 @@ OrbilanApp::OrbilanApp(AppOptions options)
         host::Start(session_->FollowersAnalysis(), [this](std::exception_ptr) {
             log_->Error("FollowersAnalysis() failed unexpectedly");
         });
+    };
+
+    // The rate prompt's element waits, switched off, until a run has completed.
+    session_->enableRateApp = [this] {
+        if (host::Element* rate = Find("RateApp")) rate->SetActive(true);
     };
 
     GameManager::Register(*session_, *canvas_, *localization_);
