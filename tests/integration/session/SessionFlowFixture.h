@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../../unit/platform/TestSupport.h"
+#include "../../unit/session/SessionTestSupport.h"
 #include "host/async/Start.h"
 #include "host/engine/Engine.h"
 #include "host/platform/Clock.h"
@@ -143,17 +144,7 @@ inline sim::Pick Picked(std::vector<int64_t> ids) {
     return pick;
 }
 
-inline std::vector<int64_t> Ids(const FollowerList& list) {
-    std::vector<int64_t> ids;
-    for (const auto& account : list) ids.push_back(account->Id);
-    return ids;
-}
-
-inline std::vector<int64_t> Ids(const FollowerDDList& list) {
-    std::vector<int64_t> ids;
-    for (const auto& entry : list) ids.push_back(entry.follower->Id);
-    return ids;
-}
+using testing_support::Ids;
 
 inline host::Task<void> MarkDone(host::Task<void> task, bool* done) {
     co_await std::move(task);
