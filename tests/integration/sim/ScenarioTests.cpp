@@ -20,7 +20,8 @@ TEST(SimScenario, DemoHoldsTheAdvertisedAccountAndIsTheSameOnEveryLoad) {
     EXPECT_FALSE(demo.activity.empty());
     EXPECT_EQ(demo.autoAdvance, sim::AutoAdvance::FollowerListing);
     ASSERT_FALSE(demo.runs.empty());
-    EXPECT_GT(demo.runs[0].vanished.count, 0);
+    // Accounts disappear between runs; the first change names some of the first run's new followers.
+    EXPECT_FALSE(demo.runs[0].vanished.Empty());
 
     // Some followings follow back and some don't, so every derived list has entries.
     const std::unordered_set<int64_t> followers(demo.followers.begin(), demo.followers.end());
