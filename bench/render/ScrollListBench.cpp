@@ -82,10 +82,11 @@ struct ListScreen {
     }
 };
 
-enum class Part { LayoutAndDrawing, DrawingOnly, LayoutOnly, LayoutAfterResize };
+enum class Part { LayoutAndDrawing, DrawingOnly, LayoutOnly, LayoutAfterResize, UpdateOnly };
 
 // The steady-state frame with every visible text and picture already cached. Drawing alone shows the
 // renderer's share, layout alone the scene's; a row resized every frame shows what a real re-layout costs.
+// The behaviours' update walks the same tree, so it is measured alongside.
 void RunFrames(benchmark::State& state, int rows, Part part) {
     ListScreen screen(rows);
     // Somewhere in the middle of a long list, so rows above and below are out of view.
@@ -104,6 +105,7 @@ void RunFrames(benchmark::State& state, int rows, Part part) {
                 resized.y = resized.y == ROW_HEIGHT ? ROW_HEIGHT + 1.0f : ROW_HEIGHT;
                 screen.scene.Layout();
                 break;
+            case Part::UpdateOnly: screen.scene.Update(1.0 / 60.0); break;
         }
         benchmark::ClobberMemory();
     }
@@ -125,8 +127,11 @@ BENCHMARK(BM_ScrollList2000Rows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScrollListVisibleRowsOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawList2000Rows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawListVisibleRowsOnly)->Unit(benchmark::kMicrosecond);
+void BM_UpdateList2000Rows(benchmark::State& state) { RunFrames(state, 2000, Part::UpdateOnly); }
+
 BENCHMARK(BM_LayoutList2000Rows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LayoutList2000RowsFirstRowResized)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateList2000Rows)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace host

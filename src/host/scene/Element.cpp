@@ -33,9 +33,13 @@ void Element::ChildrenChanged() {
     for (LayoutGroup* group : layoutGroups_) group->SetLayoutDirty();
 }
 
-void Element::CountLayoutGroups(Element* from, std::ptrdiff_t delta) {
-    if (delta == 0) return;
-    for (Element* e = from; e; e = e->parent_) e->layoutGroupsInSubtree_ += delta;
+void Element::CountUp(Element* from, SubtreeCounts counts, Count how) {
+    if (counts.behaviours == 0 && counts.layoutGroups == 0) return;
+    const std::ptrdiff_t sign = how == Count::Add ? 1 : -1;
+    for (Element* e = from; e; e = e->parent_) {
+        e->inSubtree_.behaviours += sign * counts.behaviours;
+        e->inSubtree_.layoutGroups += sign * counts.layoutGroups;
+    }
 }
 
 void Element::RefreshActive(bool wasActive) {
@@ -47,9 +51,9 @@ void Element::RefreshActive(bool wasActive) {
 void Element::NotifyEnabledRecursive(bool active) {
     if (active) {
         if (!activeSelf_ || !scene_) return;
-        for (size_t i = 0; i < components_.size(); ++i) {
-            auto* b = dynamic_cast<Behaviour*>(components_[i].get());
-            if (!b || b->destroyed_) continue;
+        for (size_t i = 0; i < behaviours_.size(); ++i) {
+            Behaviour* b = behaviours_[i];
+            if (b->destroyed_) continue;
             if (!b->awoken_) {
                 b->awoken_ = true;
                 b->Awake();
@@ -60,16 +64,18 @@ void Element::NotifyEnabledRecursive(bool active) {
                 b->OnEnable();
             }
         }
-        for (size_t i = 0; i < children_.size(); ++i) children_[i]->NotifyEnabledRecursive(true);
+        for (size_t i = 0; i < children_.size(); ++i)
+            if (children_[i]->HasBehaviourInSubtree()) children_[i]->NotifyEnabledRecursive(true);
     } else {
-        for (size_t i = 0; i < components_.size(); ++i) {
-            auto* b = dynamic_cast<Behaviour*>(components_[i].get());
-            if (b && b->enabledNotified_) {
+        for (size_t i = 0; i < behaviours_.size(); ++i) {
+            Behaviour* b = behaviours_[i];
+            if (b->enabledNotified_) {
                 b->enabledNotified_ = false;
                 b->OnDisable();
             }
         }
-        for (size_t i = 0; i < children_.size(); ++i) children_[i]->NotifyEnabledRecursive(false);
+        for (size_t i = 0; i < children_.size(); ++i)
+            if (children_[i]->HasBehaviourInSubtree()) children_[i]->NotifyEnabledRecursive(false);
     }
 }
 
@@ -88,8 +94,8 @@ Element& Element::AddChild(std::string name) { return AdoptChild(std::make_uniqu
 
 void Element::SetSceneRecursive(Scene* scene) {
     scene_ = scene;
-    for (auto& c : components_)
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && scene) scene->Register(*b);
+    if (scene)
+        for (Behaviour* b : behaviours_) scene->Register(*b);
     for (auto& child : children_) child->SetSceneRecursive(scene);
 }
 
@@ -102,7 +108,7 @@ Element& Element::AdoptChild(std::unique_ptr<Element> child, size_t index) {
     ref.parent_ = this;
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(std::min(index, children_.size())),
                      std::move(child));
-    CountLayoutGroups(this, ref.layoutGroupsInSubtree_);
+    CountUp(this, ref.inSubtree_, Count::Add);
     ChildrenChanged();
     if (scene_) {
         ref.SetSceneRecursive(scene_);
@@ -125,7 +131,7 @@ std::unique_ptr<Element> Element::Detach() {
     std::unique_ptr<Element> self = std::move(*it);
     siblings.erase(it);
     parent_->ChildrenChanged();
-    CountLayoutGroups(parent_, -layoutGroupsInSubtree_);
+    CountUp(parent_, inSubtree_, Count::Remove);
     parent_ = nullptr;
     return self;
 }
@@ -146,11 +152,11 @@ void Element::SetParent(Element& newParent) {
         std::unique_ptr<Element> self = std::move(*it);
         siblings.erase(it);
         parent_->ChildrenChanged();
-        CountLayoutGroups(parent_, -layoutGroupsInSubtree_);
+        CountUp(parent_, inSubtree_, Count::Remove);
         parent_ = &newParent;
         newParent.children_.push_back(std::move(self));
         newParent.ChildrenChanged();
-        CountLayoutGroups(&newParent, layoutGroupsInSubtree_);
+        CountUp(&newParent, inSubtree_, Count::Add);
         RefreshActive(wasActive);
         return;
     }
@@ -222,9 +228,14 @@ Component& Element::AttachComponent(std::unique_ptr<Component> component) {
     components_.push_back(std::move(component));
     if (auto* group = dynamic_cast<LayoutGroup*>(&ref)) {
         layoutGroups_.push_back(group);
-        CountLayoutGroups(this, 1);
+        CountUp(this, {.layoutGroups = 1}, Count::Add);
     }
-    if (auto* b = dynamic_cast<Behaviour*>(&ref); b && scene_) {
+    auto* b = dynamic_cast<Behaviour*>(&ref);
+    if (b) {
+        behaviours_.push_back(b);
+        CountUp(this, {.behaviours = 1}, Count::Add);
+    }
+    if (b && scene_) {
         scene_->Register(*b);
         if (ActiveInHierarchy()) {
             b->awoken_ = true;

@@ -82,10 +82,13 @@ public:
     }
     Component& AttachComponent(std::unique_ptr<Component> component);
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
-    // The layout groups among the components, found once when they are attached.
+    // The behaviours and layout groups among the components, found once when they are attached, so the
+    // frame's stages need no type checks.
+    const std::vector<Behaviour*>& Behaviours() const { return behaviours_; }
     const std::vector<LayoutGroup*>& LayoutGroups() const { return layoutGroups_; }
-    // Whether this element or a descendant holds a layout group: Scene::Layout walks only into those.
-    bool HasLayoutGroupInSubtree() const { return layoutGroupsInSubtree_ > 0; }
+    // Whether this element or a descendant holds one: the frame's stages walk only into such subtrees.
+    bool HasBehaviourInSubtree() const { return inSubtree_.behaviours > 0; }
+    bool HasLayoutGroupInSubtree() const { return inSubtree_.layoutGroups > 0; }
 
     template <class T>
     T* GetComponent() const {
@@ -135,8 +138,13 @@ private:
     void NotifyEnabledRecursive(bool active);
     // The set, order or activity of the children changed: this element's groups must place them again.
     void ChildrenChanged();
-    // Adds `delta` to the layout group count of `from` and every ancestor.
-    static void CountLayoutGroups(Element* from, std::ptrdiff_t delta);
+    struct SubtreeCounts {
+        std::ptrdiff_t behaviours = 0;
+        std::ptrdiff_t layoutGroups = 0;
+    };
+    // Adds (or takes away) `counts` to the counts of `from` and every ancestor.
+    enum class Count { Add, Remove };
+    static void CountUp(Element* from, SubtreeCounts counts, Count how);
 
     std::string name_;
     bool activeSelf_ = true;
@@ -146,8 +154,9 @@ private:
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<Element>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::vector<Behaviour*> behaviours_;
     std::vector<LayoutGroup*> layoutGroups_;
-    std::ptrdiff_t layoutGroupsInSubtree_ = 0;
+    SubtreeCounts inSubtree_;
 };
 
 }  // namespace host

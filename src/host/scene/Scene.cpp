@@ -57,18 +57,16 @@ Scene::~Scene() {
     destroyingAll_ = true;
     // Screens save their state in OnDestroy, so the tree goes through the same path as any destruction.
     while (root_->ChildCount() > 0) DestroyNow(root_->Child(root_->ChildCount() - 1));
-    for (const auto& c : root_->Components()) {
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
-            if (b->enabledNotified_) {
-                b->enabledNotified_ = false;
-                b->OnDisable();
-            }
-            if (b->awoken_ && !b->destroyed_) {
-                b->destroyed_ = true;
-                b->OnDestroy();
-            }
-            b->StopAllRoutines();
+    for (Behaviour* b : root_->Behaviours()) {
+        if (b->enabledNotified_) {
+            b->enabledNotified_ = false;
+            b->OnDisable();
         }
+        if (b->awoken_ && !b->destroyed_) {
+            b->destroyed_ = true;
+            b->OnDestroy();
+        }
+        b->StopAllRoutines();
     }
 }
 
@@ -101,9 +99,9 @@ void Scene::ForgetSubtree(Element& element) {
 }
 
 void Scene::CollectAll(Element& element, std::vector<Behaviour*>& out) const {
-    for (const auto& c : element.Components())
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) out.push_back(b);
-    for (const auto& child : element.Children()) CollectAll(*child, out);
+    out.insert(out.end(), element.Behaviours().begin(), element.Behaviours().end());
+    for (const auto& child : element.Children())
+        if (child->HasBehaviourInSubtree()) CollectAll(*child, out);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -111,9 +109,11 @@ void Scene::CollectAll(Element& element, std::vector<Behaviour*>& out) const {
 
 void Scene::CollectBehaviours(Element& element, std::vector<Behaviour*>& out) const {
     if (!element.ActiveSelf() || element.DestroyPending()) return;
-    for (const auto& c : element.Components())
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->Enabled()) out.push_back(b);
-    for (const auto& child : element.Children()) CollectBehaviours(*child, out);
+    for (Behaviour* b : element.Behaviours())
+        if (b->Enabled()) out.push_back(b);
+    // Rows and labels mostly hold none, and then there is nothing below them to run.
+    for (const auto& child : element.Children())
+        if (child->HasBehaviourInSubtree()) CollectBehaviours(*child, out);
 }
 
 void Scene::Update(double deltaSeconds) {

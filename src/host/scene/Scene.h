@@ -17,7 +17,7 @@ class InputField;
 // The canvas and its element tree, with the frame's stages the engine (or a test) calls in order:
 //   DispatchInput(events)  touches, back, text and wheel of this frame
 //   Update(dt)             Start of new behaviours, then Update of every active one
-//   Layout()               layout groups, deepest first
+//   Layout()               layout groups with something to place again, deepest first
 //   EndFrame()             deferred destruction
 // The canvas is CANVAS_WIDTH units wide; its height follows the screen's aspect.
 class Scene {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SceneFixture.h"
+#include "host/scene/Behaviour.h"
 #include "host/scene/LayoutGroup.h"
 
 namespace host {
@@ -152,9 +153,22 @@ TEST(LayoutCacheTest, AnInnerListThatGrowsPushesTheOuterRowsDownInTheSameFrame) 
     ExpectFreshLayout(s.list, s.column);
 }
 
-TEST(LayoutCacheTest, GroupsAttachedOrMovedAfterBuildingAreLaidOutAndForgottenWhenGone) {
+class UpdateCounter : public Behaviour {
+public:
+    explicit UpdateCounter(int& updates) : updates_(updates) {}
+    void Update(double) override { ++updates_; }
+
+private:
+    int& updates_;
+};
+
+// The frame's stages skip subtrees that hold no behaviour or group, so the scene must keep track of them
+// however they arrive or move.
+TEST(SubtreeCountTest, GroupsAndBehavioursAttachedOrMovedLaterStillRunAndAreForgottenWhenGone) {
     test::SceneDriver d;
     EXPECT_FALSE(d.scene.Root().HasLayoutGroupInSubtree());
+    EXPECT_FALSE(d.scene.Root().HasBehaviourInSubtree());
+    int updates = 0;
     // Built outside the scene, as a template is, with the list two levels down.
     auto screen = std::make_unique<Element>("Screen");
     Element& body = screen->AddChild("Body");
@@ -163,24 +177,27 @@ TEST(LayoutCacheTest, GroupsAttachedOrMovedAfterBuildingAreLaidOutAndForgottenWh
     list.Rect().anchorMax = {1, 1};
     auto& column = list.AddComponent<VerticalLayoutGroup>();
     ListScreen::Row(list, 40);
-    ListScreen::Row(list, 50);
+    ListScreen::Row(list, 50).AddComponent<UpdateCounter>(updates);
     Element& attached = d.scene.Root().AdoptChild(std::move(screen));
     d.Frame();
     ExpectFreshLayout(list, column);
+    EXPECT_EQ(updates, 1);
 
     // Moved within the scene, the list still follows its rows; its old holder has nothing left to lay out.
     Element& holder = d.scene.Root().AddChild("Holder");
     body.SetParent(holder);
     EXPECT_FALSE(attached.HasLayoutGroupInSubtree());
-    EXPECT_TRUE(holder.HasLayoutGroupInSubtree());
+    EXPECT_FALSE(attached.HasBehaviourInSubtree());
     ListScreen::Row(list, 60);
     d.Frame();
     ExpectFreshLayout(list, column);
+    EXPECT_EQ(updates, 2);
 
     holder.Destroy();
     attached.Destroy();
     d.Frame();
     EXPECT_FALSE(d.scene.Root().HasLayoutGroupInSubtree());
+    EXPECT_FALSE(d.scene.Root().HasBehaviourInSubtree());
 }
 
 }  // namespace
