@@ -51,6 +51,10 @@ std::string RenderPicture(std::string_view key, int width, int height, PictureFo
     // SDL_image loads its codecs on first use; doing that once up front keeps threads from racing over it.
     static std::once_flag initOnce;
     std::call_once(initOnce, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
+    // SDL_image keeps global state while it encodes (ThreadSanitizer saw two server threads racing inside it),
+    // so pictures are made one at a time; they are cached, so this costs little.
+    static std::mutex encoderMutex;
+    std::lock_guard lock(encoderMutex);
 
     std::unique_ptr<SDL_Surface, SurfaceDeleter> surface(
         SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888));
