@@ -57,17 +57,7 @@ Scene::~Scene() {
     destroyingAll_ = true;
     // Screens save their state in OnDestroy, so the tree goes through the same path as any destruction.
     while (root_->ChildCount() > 0) DestroyNow(root_->Child(root_->ChildCount() - 1));
-    for (Behaviour* b : root_->Behaviours()) {
-        if (b->enabledNotified_) {
-            b->enabledNotified_ = false;
-            b->OnDisable();
-        }
-        if (b->awoken_ && !b->destroyed_) {
-            b->destroyed_ = true;
-            b->OnDestroy();
-        }
-        b->StopAllRoutines();
-    }
+    for (Behaviour* b : root_->Behaviours()) Retire(*b);
 }
 
 void Scene::SetScreenSize(int widthPixels, int heightPixels) {
@@ -177,26 +167,27 @@ void Scene::EndFrame() {
     }
 }
 
+void Scene::Retire(Behaviour& b) {
+    if (b.enabledNotified_) {
+        b.enabledNotified_ = false;
+        b.OnDisable();
+    }
+    if (b.awoken_ && !b.destroyed_) {
+        b.destroyed_ = true;
+        b.OnDestroy();
+    }
+    b.destroyed_ = true;
+    b.StopAllRoutines();
+}
+
 void Scene::DestroyNow(Element& element) {
     element.destroyPending_ = true;
     std::vector<Behaviour*> behaviours;
     CollectAll(element, behaviours);
     if (element.ActiveInHierarchy()) element.NotifyEnabledRecursive(false);
     // Children before their parents, as the tree is torn down from the leaves.
-    for (auto it = behaviours.rbegin(); it != behaviours.rend(); ++it) {
-        Behaviour* b = *it;
-        if (!IsLive(b)) continue;
-        if (b->enabledNotified_) {
-            b->enabledNotified_ = false;
-            b->OnDisable();
-        }
-        if (b->awoken_ && !b->destroyed_) {
-            b->destroyed_ = true;
-            b->OnDestroy();
-        }
-        b->destroyed_ = true;
-        b->StopAllRoutines();
-    }
+    for (auto it = behaviours.rbegin(); it != behaviours.rend(); ++it)
+        if (IsLive(*it)) Retire(**it);
     // OnDestroy may have moved the element out of the scene already; then its new owner has it.
     if (element.GetScene() != this || !element.Parent()) {
         std::erase(pendingDestroy_, &element);

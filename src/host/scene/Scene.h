@@ -100,6 +100,8 @@ private:
     void Wheel(const input::Wheel& wheel);
     void SetTouch(TouchPhase phase, Vector2 windowPixels);
     void DestroyNow(Element& element);
+    // A behaviour's last notices (OnDisable, then OnDestroy if it woke); none of its routines resumes after.
+    void Retire(Behaviour& b);
     void CollectBehaviours(Element& element, std::vector<Behaviour*>& out) const;
     void LayoutRecursive(Element& element);
     void CollectAll(Element& element, std::vector<Behaviour*>& out) const;
