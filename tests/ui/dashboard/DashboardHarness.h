@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../support/HeadlessStages.h"
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -63,16 +65,7 @@ public:
         RegisterDashboardControllers(registry_);
         prefs_.SetString(LocalizationManager::PREF_LANGUAGE, "en");
         localization_ = &scene_.Root().AddComponent<LocalizationManager>(prefs_, "en", ORBILAN_RESOURCE_DIR, *log_);
-        engine_.AddStage(host::FrameStage::Input, [this](double) {
-            if (pending_) scene_.DispatchInput({&*pending_, 1});
-            else scene_.DispatchInput({});
-            pending_.reset();
-        });
-        engine_.AddStage(host::FrameStage::Update, [this](double dt) { scene_.Update(dt); });
-        engine_.AddStage(host::FrameStage::Late, [this](double) {
-            scene_.Layout();
-            scene_.EndFrame();
-        });
+        uitest::RunSceneHeadless(engine_, scene_, pending_);
 
         auto canvas = loader_.Build(*loader_.Load("UIPrefabs/Shell/Canvas"), "Canvas");
         canvas_ = canvas->GetComponent<CanvasController>();
@@ -104,9 +97,9 @@ public:
         const host::Element& e = Require(dashboardPath);
         const host::Vector2 c = e.WorldRect().Center();
         const host::Vector2 px{c.x / scene_.CanvasScale(), (scene_.CanvasHeight() - c.y) / scene_.CanvasScale()};
-        pending_.emplace(host::input::PointerDown{px});
+        pending_.emplace_back(host::input::PointerDown{px});
         Frame();
-        pending_.emplace(host::input::PointerUp{px});
+        pending_.emplace_back(host::input::PointerUp{px});
         Frame();
     }
 
@@ -210,7 +203,7 @@ private:
     LocalizationManager* localization_ = nullptr;
     CanvasController* canvas_ = nullptr;
     // One event a frame is all a tap needs.
-    std::optional<host::InputEvent> pending_;
+    std::vector<host::InputEvent> pending_;
 };
 
 }  // namespace orbilan::test

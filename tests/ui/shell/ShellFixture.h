@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../support/HeadlessStages.h"
+
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -55,16 +57,7 @@ public:
         device_.systemLanguage = language;
         prefs_.SetString(LocalizationManager::PREF_LANGUAGE, language);
         localization_ = &scene_.Root().AddComponent<LocalizationManager>(prefs_, language, ORBILAN_RESOURCE_DIR, *log_);
-        engine_.AddStage(host::FrameStage::Input, [this](double) {
-            std::vector<host::InputEvent> events;
-            events.swap(pending_);
-            scene_.DispatchInput(events);
-        });
-        engine_.AddStage(host::FrameStage::Update, [this](double dt) { scene_.Update(dt); });
-        engine_.AddStage(host::FrameStage::Late, [this](double) {
-            scene_.Layout();
-            scene_.EndFrame();
-        });
+        uitest::RunSceneHeadless(engine_, scene_, pending_);
 
         auto canvas = loader_.Build(*loader_.Load("UIPrefabs/Shell/Canvas"), "Canvas");
         canvas_ = canvas->GetComponent<CanvasController>();
