@@ -3,6 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include <stdlib.h>
 #include <optional>
 #include <string>
 
@@ -71,6 +76,7 @@ int main(int argc, char** argv) {
 
     try {
         std::optional<sim::Simulator> simulator;
+        std::string demoFolder;  // removed at the end when the demo made it
         orbilan::DemoCredentials credentials;
         if (demo) {
             sim::Scenario s = sim::Scenario::FromFile(scenario);
@@ -78,21 +84,35 @@ int main(int argc, char** argv) {
             simulator.emplace(std::move(s));
             simulator->Start();
             options.serviceOrigin = simulator->Origin();
-            if (!options.dataDir) options.dataDir = (std::filesystem::temp_directory_path() / "orbilan-demo").string();
+            // A fresh private folder per demo, so every demo starts from the simulated account's first state.
+            if (!options.dataDir) {
+                std::string pattern = (std::filesystem::temp_directory_path() / "orbilan-demo-XXXXXX").string();
+                if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a folder for the demo");
+                demoFolder = pattern;
+                options.dataDir = pattern;
+            }
             std::printf("demo: simulated service at %s, account %s\n", simulator->Origin().c_str(),
                         credentials.username.c_str());
         }
-        orbilan::OrbilanApp app(options);
-        if (options.headless) {
-            if (!demo) {
-                std::fprintf(stderr, "orbilan: headless runs the demo only; add --demo\n");
-                return 2;
-            }
-            return orbilan::RunHeadlessDemo(app, credentials, shots);
+        if (options.headless && !demo) {
+            std::fprintf(stderr, "orbilan: headless runs the demo only; add --demo\n");
+            return 2;
         }
-        if (demo) orbilan::PrefillDemoCredentials(app, credentials);
-        app.Run();
-        return 0;
+        int code = 0;
+        {
+            orbilan::OrbilanApp app(options);
+            if (options.headless) {
+                code = orbilan::RunHeadlessDemo(app, credentials, shots);
+            } else {
+                if (demo) orbilan::PrefillDemoCredentials(app, credentials);
+                app.Run();
+            }
+        }
+        if (!demoFolder.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(demoFolder, ignored);
+        }
+        return code;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orbilan: %s\n", e.what());
         return 1;
