@@ -93,13 +93,18 @@ namespace detail {
 [[noreturn]] void FailConversion(Value& value, std::string_view typeName);
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept;
 
+// Exact key match; the first letter is compared inline, so a miss rarely costs a call.
+inline bool SameKey(std::string_view a, std::string_view b) noexcept {
+    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b));
+}
+
 template <class T, std::size_t N>
 const FieldEntry<T>* FindField(const std::array<FieldEntry<T>, N>& fields, std::string_view key,
                                std::size_t& hint) noexcept {
     // Members mostly arrive in table order, so the entry after the last match is tried first.
-    if (hint < N && fields[hint].key == key) return &fields[hint++];
+    if (hint < N && SameKey(fields[hint].key, key)) return &fields[hint++];
     for (std::size_t i = 0; i < N; ++i) {
-        if (fields[i].key == key) {
+        if (SameKey(fields[i].key, key)) {
             hint = i + 1;
             return &fields[i];
         }

@@ -74,8 +74,9 @@ struct Mapping<Follower> {
         Field<&Follower::ProfilePicUrl>("profile_pic_url", SKIP_NULLS),
         Field<&Follower::IsPrivate>("is_private", SKIP_NULLS),
         Field<&Follower::IsVerified>("is_verified", SKIP_NULLS),
-        Field<&Follower::RequestedByViewer>("requested_by_viewer", SKIP_NULLS),
+        // In the order the service sends them, so each member is found at the first try.
         Field<&Follower::FollowedByViewer>("followed_by_viewer", SKIP_NULLS),
+        Field<&Follower::RequestedByViewer>("requested_by_viewer", SKIP_NULLS),
     };
 };
 
