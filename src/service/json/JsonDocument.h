@@ -25,6 +25,9 @@ public:
             own_ = std::make_unique<simdjson::dom::parser>();
             parser_ = own_.get();
         }
+        // Parsed once: a second parse would invalidate the values already handed out. A failure is reported
+        // where the root is asked for, inside the reader's error handling.
+        parseError_ = parser_->parse(text_).get(root_);
     }
     ~JsonDocument() {
         if (!own_) ThreadParserBusy() = false;
@@ -41,9 +44,8 @@ public:
 
     // The root, of any kind. The whole text is validated before anything is read.
     simdjson::dom::element RootElement() {
-        simdjson::dom::element root;
-        if (auto error = parser_->parse(text_).get(root)) throw JsonException(simdjson::error_message(error));
-        return root;
+        if (parseError_) throw JsonException(simdjson::error_message(parseError_));
+        return root_;
     }
 
 private:
@@ -59,6 +61,8 @@ private:
     simdjson::padded_string text_;
     std::unique_ptr<simdjson::dom::parser> own_;
     simdjson::dom::parser* parser_ = nullptr;
+    simdjson::dom::element root_;
+    simdjson::error_code parseError_ = simdjson::SUCCESS;
 };
 
 // Runs a reading step and reports the reader's own failures (bad JSON, missing member) as JsonException.
