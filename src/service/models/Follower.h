@@ -24,6 +24,9 @@ struct Follower {
     bool IsNewNotFollowingViewer = false;
     bool IsNewProfileViewer = false;
     bool IsNewSecretAdmirer = false;
+    // Listed for a stored story since the recent-viewers screen last showed it. Kept apart from IsVerified,
+    // which is the service's badge and is shown and exported as such.
+    bool IsRecentStoryViewer = false;
 };
 
 // Lists share their records, so a mark set through one list shows in every list holding the account.

@@ -11,12 +11,14 @@ namespace {
 static_assert(std::endian::native == std::endian::little, "list files are written in the machine's byte order");
 
 constexpr char MAGIC[4] = {'O', 'R', 'B', 'L'};
-constexpr uint16_t VERSION = 1;
+// Version 2 added a second flag byte; version 1 files read with those flags clear.
+constexpr uint16_t VERSION = 2;
+constexpr uint16_t OLDEST_VERSION = 1;
 constexpr size_t HEADER_SIZE = 4 + 2 + 2 + 8;
 constexpr size_t CHECKSUM_SIZE = 8;
-// Id, flags and three empty strings: the smallest record of any type, used to reject absurd counts before
+// Id, flag bytes and three empty strings: the smallest record of any type, used to reject absurd counts before
 // reserving memory for them.
-constexpr size_t MIN_RECORD_SIZE = 8 + 1 + 3;
+constexpr size_t MIN_RECORD_SIZE = 8 + 1 + 3;  // version 1's, the smaller
 
 size_t VarintSize(uint64_t value) {
     size_t size = 1;
@@ -71,6 +73,8 @@ class Reader {
 public:
     Reader(const uint8_t* begin, const uint8_t* end) : pos_(begin), end_(end) {}
 
+    uint16_t version = VERSION;
+
     size_t Remaining() const { return static_cast<size_t>(end_ - pos_); }
     const uint8_t* Take(size_t size) {
         if (size > Remaining()) throw ListFormatError("truncated");
@@ -118,7 +122,7 @@ private:
     const uint8_t* end_;
 };
 
-// Flag bits in field order; all eight are taken, so another flag needs a new format version.
+// Flag bits in field order. The first byte is full; the second has room for seven more flags.
 uint8_t PackFlags(const Follower& f) {
     return static_cast<uint8_t>(f.IsPrivate << 0 | f.IsVerified << 1 | f.RequestedByViewer << 2 |
                                 f.FollowedByViewer << 3 | f.IsNewNotFollowerViewer << 4 |
@@ -137,6 +141,10 @@ void UnpackFlags(uint8_t bits, Follower& f) {
     f.IsNewSecretAdmirer = bits & (1 << 7);
 }
 
+uint8_t PackMoreFlags(const Follower& f) { return static_cast<uint8_t>(f.IsRecentStoryViewer << 0); }
+
+void UnpackMoreFlags(uint8_t bits, Follower& f) { f.IsRecentStoryViewer = bits & (1 << 0); }
+
 size_t StringSize(std::string_view text) { return VarintSize(text.size()) + text.size(); }
 size_t OptionalStringSize(const std::optional<std::string>& text) {
     return text ? VarintSize(text->size() + 1) + text->size() : 1;
@@ -150,7 +158,7 @@ const Follower& Checked(const std::shared_ptr<Follower>& follower) {
 // One set of functions per record type: its encoded size, its writer and its reader.
 size_t RecordSize(const std::shared_ptr<Follower>& entry) {
     const Follower& f = Checked(entry);
-    return 8 + 1 + OptionalStringSize(f.Username) + OptionalStringSize(f.FullName) +
+    return 8 + 2 + OptionalStringSize(f.Username) + OptionalStringSize(f.FullName) +
            OptionalStringSize(f.ProfilePicUrl);
 }
 
@@ -158,6 +166,7 @@ void WriteRecord(Writer& out, const std::shared_ptr<Follower>& entry) {
     const Follower& f = *entry;
     out.Fixed<int64_t>(f.Id);
     out.Fixed<uint8_t>(PackFlags(f));
+    out.Fixed<uint8_t>(PackMoreFlags(f));
     out.OptionalString(f.Username);
     out.OptionalString(f.FullName);
     out.OptionalString(f.ProfilePicUrl);
@@ -167,6 +176,7 @@ std::shared_ptr<Follower> ReadFollower(Reader& in) {
     auto f = std::make_shared<Follower>();
     f->Id = in.Fixed<int64_t>();
     UnpackFlags(in.Fixed<uint8_t>(), *f);
+    if (in.version >= 2) UnpackMoreFlags(in.Fixed<uint8_t>(), *f);
     in.OptionalString(f->Username);
     in.OptionalString(f->FullName);
     in.OptionalString(f->ProfilePicUrl);
@@ -242,6 +252,8 @@ uint64_t Load64(const uint8_t* p) {
     return value;
 }
 
+}  // namespace
+
 uint64_t ListChecksum(std::span<const uint8_t> bytes) {
     // Every step below is a bijection of the running state for a fixed input word, so a change in any single
     // word always reaches the result; four lanes keep the multiplier pipeline busy.
@@ -265,8 +277,6 @@ uint64_t ListChecksum(std::span<const uint8_t> bytes) {
     h ^= h >> 32;
     return h;
 }
-
-}  // namespace
 
 template <typename T>
 std::vector<uint8_t> EncodeList(const ListOf<T>& list) {
@@ -293,8 +303,9 @@ ListOf<T> DecodeList(std::span<const uint8_t> bytes) {
 
     Reader in(body.data(), body.data() + body.size());
     in.Take(sizeof MAGIC);
-    if (uint16_t version = in.Fixed<uint16_t>(); version != VERSION) {
-        throw ListFormatError("unknown version " + std::to_string(version));
+    in.version = in.Fixed<uint16_t>();
+    if (in.version < OLDEST_VERSION || in.version > VERSION) {
+        throw ListFormatError("unknown version " + std::to_string(in.version));
     }
     if (uint16_t type = in.Fixed<uint16_t>(); type != static_cast<uint16_t>(ListTraits<T>::type)) {
         throw ListFormatError("record type " + std::to_string(type) + " instead of " +

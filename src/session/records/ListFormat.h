@@ -14,7 +14,8 @@ namespace orbilan {
 // The byte layout of a list file, all integers little-endian:
 //   "ORBL", u16 version, u16 record type, u64 count, the records, u64 checksum of everything before it.
 // Strings and byte arrays are a varint length and the bytes; text that may be absent stores length + 1, with 0
-// for absent. A Follower's eight flags share one byte. Any change of layout takes a new version.
+// for absent. A Follower's flags take two bytes (one in version 1, read with the later flags clear). Any change of
+// layout takes a new version.
 enum class RecordType : uint16_t {
     Follower = 1,
     FollowerDD = 2,
@@ -48,6 +49,9 @@ struct ListTraits<StoryItemDD> {
 
 template <typename T>
 using ListOf = typename ListTraits<T>::List;
+
+// The checksum that closes a list file, over every byte before it.
+uint64_t ListChecksum(std::span<const uint8_t> bytes);
 
 template <typename T>
 std::vector<uint8_t> EncodeList(const ListOf<T>& list);

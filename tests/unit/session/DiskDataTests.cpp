@@ -39,6 +39,7 @@ void ExpectSameAccount(const Follower& a, const Follower& b) {
     EXPECT_EQ(a.IsNewNotFollowingViewer, b.IsNewNotFollowingViewer);
     EXPECT_EQ(a.IsNewProfileViewer, b.IsNewProfileViewer);
     EXPECT_EQ(a.IsNewSecretAdmirer, b.IsNewSecretAdmirer);
+    EXPECT_EQ(a.IsRecentStoryViewer, b.IsRecentStoryViewer);
 }
 
 void ExpectSameAccounts(const FollowerList& a, const FollowerList& b) {
@@ -53,7 +54,8 @@ FollowerList VariedAccounts() {
     bool Follower::*marks[] = {&Follower::IsPrivate,          &Follower::IsVerified,
                                &Follower::RequestedByViewer,  &Follower::FollowedByViewer,
                                &Follower::IsNewNotFollowerViewer, &Follower::IsNewNotFollowingViewer,
-                               &Follower::IsNewProfileViewer, &Follower::IsNewSecretAdmirer};
+                               &Follower::IsNewProfileViewer, &Follower::IsNewSecretAdmirer,
+                               &Follower::IsRecentStoryViewer};
     int64_t id = 1;
     for (auto mark : marks) {
         auto account = Account(id++, false);
@@ -155,10 +157,34 @@ TEST_F(DiskDataTest, EveryListKindReadsBackExactly) {
         DiskData store = Store();
         c.roundTrip(store);
     }
-    EXPECT_EQ(capture->Count("Load file: (11) " + Store().FilePath(FileName::profile_viewers)), 1u);
+    EXPECT_EQ(capture->Count("Load file: (12) " + Store().FilePath(FileName::profile_viewers)), 1u);
     // Nothing but the lists themselves: no temporary file survives a save.
     EXPECT_EQ(folder.Names(),
               (std::vector<std::string>{"42followers", "42lost_followers", "42my_stories", "42profile_viewers"}));
+}
+
+// Files written before the second flag byte existed still load, with the newer marks clear.
+TEST_F(DiskDataTest, FirstVersionFilesLoadWithTheLaterMarksClear) {
+    std::vector<uint8_t> bytes = {'O', 'R', 'B', 'L', 1, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    const int64_t id = 4242;
+    const uint8_t* idBytes = reinterpret_cast<const uint8_t*>(&id);
+    bytes.insert(bytes.end(), idBytes, idBytes + 8);
+    bytes.push_back(0b1000'0010);                      // verified, new secret admirer
+    bytes.insert(bytes.end(), {4, 'a', 'n', 'a', 0, 0});  // user name "ana", no full name, no picture
+    const uint64_t sum = ListChecksum(bytes);
+    const uint8_t* sumBytes = reinterpret_cast<const uint8_t*>(&sum);
+    bytes.insert(bytes.end(), sumBytes, sumBytes + 8);
+
+    DiskData store = Store();
+    WriteBytes(store.FilePath(FileName::profile_viewers), bytes);
+    FollowerList loaded = store.LoadList<Follower>(FileName::profile_viewers);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0]->Id, id);
+    EXPECT_EQ(loaded[0]->Username, "ana");
+    EXPECT_FALSE(loaded[0]->FullName.has_value());
+    EXPECT_TRUE(loaded[0]->IsVerified);
+    EXPECT_TRUE(loaded[0]->IsNewSecretAdmirer);
+    EXPECT_FALSE(loaded[0]->IsRecentStoryViewer);
 }
 
 TEST_F(DiskDataTest, MissingFileWarnsAndYieldsEmptyList) {
