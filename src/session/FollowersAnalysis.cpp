@@ -25,11 +25,20 @@ struct InstagramController::StoredHistory {
 
 namespace {
 
+using StoredViewerCounts = absl::flat_hash_map<std::string, size_t>;
+
+// Taken on the main thread: the recent-viewers screen appends to the stored stories' viewer lists there while
+// the run goes on in the background.
+StoredViewerCounts CountStoredViewers(const StoryItemDDList& stored) {
+    StoredViewerCounts counts;
+    counts.reserve(stored.size());
+    for (const auto& story : stored) counts.try_emplace(story->Id, story->StoryViewers.size());
+    return counts;
+}
+
 // Views of the current stories beyond the viewers stored for them; a story not stored counts in full. The
 // sum goes negative when the service reports fewer views than were stored.
-int32_t CountNewStoryViews(const StoryList& current, const StoryItemDDList& stored) {
-    absl::flat_hash_map<std::string, size_t> storedViewers;
-    for (const auto& story : stored) storedViewers.try_emplace(story->Id, story->StoryViewers.size());
+int32_t CountNewStoryViews(const StoryList& current, const StoredViewerCounts& storedViewers) {
     int32_t gained = 0;
     for (const StoryItem& story : current) {
         gained += story.StoryViewCount;
@@ -105,11 +114,11 @@ host::Task<void> InstagramController::RunAnalysis(std::shared_ptr<Instagram> cli
     gone.ThrowIfCancelled();
     StartMediasDownload();
     otherUsersStories.emplace();
-    const StoryItemDDList storedStories = oldStoriesDD;
+    const StoredViewerCounts storedViewers = CountStoredViewers(oldStoriesDD);
     co_await host::SwitchToThreadPool();
 
     StoryList fetchedStories = co_await client->GetStories();
-    const int32_t storyViewsGained = CountNewStoryViews(fetchedStories, storedStories);
+    const int32_t storyViewsGained = CountNewStoryViews(fetchedStories, storedViewers);
     StoryList storiesForFeed = fetchedStories;
     co_await host::SwitchToMainThread();
     gone.ThrowIfCancelled();
