@@ -25,6 +25,12 @@ std::string CursorText(element value) {
     return text.value_or(std::string());
 }
 
+// The cursor matters only when there is a next page; the last page may come without one.
+void ReadPageInfo(element info, std::string& endCursor, bool& hasNextPage) {
+    hasNextPage = bool(info["has_next_page"]);
+    endCursor = hasNextPage ? CursorText(info["end_cursor"]) : std::string();
+}
+
 template <class T>
 std::shared_ptr<T> ReadShared(element value) {
     auto record = std::make_shared<T>();
@@ -81,9 +87,7 @@ FollowerPage ReadFollowerPage(std::string_view body, std::string_view edgeName) 
         array edges = edge["edges"];
         page.entries.reserve(edges.size());
         for (element item : edges) page.entries.push_back(ReadShared<Follower>(item["node"]));
-        element info = edge["page_info"];
-        page.endCursor = CursorText(info["end_cursor"]);
-        page.hasNextPage = bool(info["has_next_page"]);
+        ReadPageInfo(edge["page_info"], page.endCursor, page.hasNextPage);
         return page;
     });
 }
@@ -99,9 +103,7 @@ MediaPage ReadMediaPage(std::string_view body) {
             element node = item["node"];
             page.entries.push_back(json::ReadRecord<Media>(node));
         }
-        element info = timeline["page_info"];
-        page.endCursor = CursorText(info["end_cursor"]);
-        page.hasNextPage = bool(info["has_next_page"]);
+        ReadPageInfo(timeline["page_info"], page.endCursor, page.hasNextPage);
         return page;
     });
 }

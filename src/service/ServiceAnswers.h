@@ -20,7 +20,7 @@ namespace orbilan::answers {
 
 struct FollowerPage {
     FollowerList entries;
-    std::string endCursor;  // empty for a null cursor
+    std::string endCursor;  // empty for a null cursor and on the last page
     bool hasNextPage = false;
 };
 

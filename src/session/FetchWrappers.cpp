@@ -5,6 +5,7 @@
 #include "host/async/AsyncContext.h"
 #include "host/async/Start.h"
 #include "session/InstagramController.h"
+#include "session/SessionShell.h"
 
 namespace orbilan {
 
@@ -86,7 +87,21 @@ host::Task<int32_t> InstagramController::GetOtherUserStories(int32_t index) {
 host::Task<std::optional<Page<Media>>> InstagramController::GetMediasPageByUserId(int64_t userId, int32_t count,
                                                                                    std::string endCursor) {
     std::shared_ptr<Instagram> client = SignedInClient();
-    co_return co_await client->GetMediasPageByUserId(userId, count, std::move(endCursor));
+    host::CancellationToken gone = lifetime_.Token();
+    bool gaveUp = false;
+    std::function<void()> onGivingUp = [&gaveUp] { gaveUp = true; };
+    std::optional<Page<Media>> page =
+        co_await client->GetMediasPageByUserId(userId, count, std::move(endCursor), onGivingUp);
+    if (gaveUp) {
+        // The caller gets nothing and does not report it: the error is shown here, on the main thread.
+        host::AsyncContext* context = host::AsyncContext::Current();
+        if (context && !context->IsMainThread()) co_await host::SwitchToMainThread();
+        if (!gone.IsCancelled()) {
+            Shell().OpenPopUp("ErrorUI");
+            Shell().SetErrorPopUpText(Localized("ERROR_UI.CANNOT_DOWNLOAD_PICTURES"));
+        }
+    }
+    co_return page;
 }
 
 host::Task<FollowerList> InstagramController::SearchUser(std::string name) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -21,7 +22,32 @@ struct InstagramController::StoredHistory {
     FollowerList oldProfileViewersDD;
     FollowerList oldSecretAdmirersDD;
     FollowerList blockedUsers;
+
+    static StoredHistory Of(const InstagramController& c) {
+        return {c.oldFollowersDD,      c.oldFollowingsDD,     c.oldNewFollowersDD, c.oldLostFollowersDD,
+                c.oldBlockUsersDD,     c.oldProfileViewersDD, c.oldSecretAdmirersDD, c.blockedUsers};
+    }
+    // Whether the session's lists are still the very ones copied (same records, same moments).
+    bool StillCurrentIn(const InstagramController& c) const;
 };
+
+namespace {
+
+bool SameEntries(const FollowerDDList& a, const FollowerDDList& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const FollowerDD& x, const FollowerDD& y) {
+               return x.follower == y.follower && x.timestamp == y.timestamp;
+           });
+}
+
+}  // namespace
+
+bool InstagramController::StoredHistory::StillCurrentIn(const InstagramController& c) const {
+    return SameEntries(oldFollowersDD, c.oldFollowersDD) && SameEntries(oldFollowingsDD, c.oldFollowingsDD) &&
+           SameEntries(oldNewFollowersDD, c.oldNewFollowersDD) &&
+           SameEntries(oldLostFollowersDD, c.oldLostFollowersDD) && SameEntries(oldBlockUsersDD, c.oldBlockUsersDD) &&
+           oldProfileViewersDD == c.oldProfileViewersDD && oldSecretAdmirersDD == c.oldSecretAdmirersDD &&
+           blockedUsers == c.blockedUsers;
+}
 
 namespace {
 
@@ -49,15 +75,31 @@ int32_t CountNewStoryViews(const StoryList& current, const StoredViewerCounts& s
     return gained;
 }
 
-// One profile request per account, strictly one after another, as the service would see a person do it.
-host::Task<std::vector<bool>> LookUpProfiles(Instagram& client, const FollowerList& accounts) {
+using ProfileLookups = absl::flat_hash_map<int64_t, bool>;
+
+// One profile request per account, strictly one after another, as the service would see a person do it. Each
+// result is also kept by id, in case the comparison has to be made again.
+host::Task<std::vector<bool>> LookUpProfiles(Instagram& client, const FollowerList& accounts, ProfileLookups& byId) {
     std::vector<bool> hasProfile;
     hasProfile.reserve(accounts.size());
     for (const auto& account : accounts) {
         std::optional<User> profile = co_await client.GetAccount(account->Username.value_or(""));
         hasProfile.push_back(profile.has_value());
+        byId[account->Id] = profile.has_value();
     }
     co_return hasProfile;
+}
+
+// The lookups made for these accounts; an account not looked up counts as still having its profile, so it is
+// a lost account now and is looked up by a later run.
+std::vector<bool> LookedUp(const FollowerList& accounts, const ProfileLookups& byId) {
+    std::vector<bool> hasProfile;
+    hasProfile.reserve(accounts.size());
+    for (const auto& account : accounts) {
+        auto found = byId.find(account->Id);
+        hasProfile.push_back(found == byId.end() || found->second);
+    }
+    return hasProfile;
 }
 
 bool IsCancellation(const std::exception_ptr& error) {
@@ -159,21 +201,36 @@ host::Task<void> InstagramController::RunAnalysis(std::shared_ptr<Instagram> cli
         std::rethrow_exception(feedFailure);
     }
     Shell().LoadingFixed().ToNextStep();
-    StoredHistory stored{oldFollowersDD,      oldFollowingsDD,     oldNewFollowersDD, oldLostFollowersDD,
-                         oldBlockUsersDD,     oldProfileViewersDD, oldSecretAdmirersDD, blockedUsers};
+    StoredHistory stored = StoredHistory::Of(*this);
     co_await host::SwitchToThreadPool();
 
-    FollowerComparison comparison = CompareFollowers(FollowerComparisonInput{
-        followersForRun, followingsForRun, feed.profileViewers, feed.nonFollowerViewers, feed.newFollowers,
-        stored.oldFollowersDD, stored.oldFollowingsDD, stored.oldNewFollowersDD, stored.oldLostFollowersDD,
-        stored.oldProfileViewersDD, stored.oldSecretAdmirersDD});
-    const std::vector<bool> lostFollowerHasProfile = co_await LookUpProfiles(*client, comparison.lostFollowers);
-    const std::vector<bool> lostFollowingHasProfile = co_await LookUpProfiles(*client, comparison.lostFollowings);
+    auto compare = [&](const StoredHistory& history) {
+        return CompareFollowers(FollowerComparisonInput{
+            followersForRun, followingsForRun, feed.profileViewers, feed.nonFollowerViewers, feed.newFollowers,
+            history.oldFollowersDD, history.oldFollowingsDD, history.oldNewFollowersDD, history.oldLostFollowersDD,
+            history.oldProfileViewersDD, history.oldSecretAdmirersDD});
+    };
+    FollowerComparison comparison = compare(stored);
+    ProfileLookups lookups;
+    const std::vector<bool> lostFollowerHasProfile =
+        co_await LookUpProfiles(*client, comparison.lostFollowers, lookups);
+    const std::vector<bool> lostFollowingHasProfile =
+        co_await LookUpProfiles(*client, comparison.lostFollowings, lookups);
     SettleBlockedAccounts(comparison, lostFollowerHasProfile, lostFollowingHasProfile, stored.blockedUsers,
                           stored.oldBlockUsersDD);
 
     co_await host::SwitchToMainThread();
     gone.ThrowIfCancelled();
+    // A list screen may have saved or replaced a history while the run was comparing. The results are then made
+    // again from the histories as they are now, with the lookups already made, so that nothing saved meanwhile is
+    // undone or offered again.
+    if (!stored.StillCurrentIn(*this)) {
+        stored = StoredHistory::Of(*this);
+        comparison = compare(stored);
+        SettleBlockedAccounts(comparison, LookedUp(comparison.lostFollowers, lookups),
+                              LookedUp(comparison.lostFollowings, lookups), stored.blockedUsers,
+                              stored.oldBlockUsersDD);
+    }
     profileViewers = std::move(feed.profileViewers);
     nonFollowerViewers = std::move(feed.nonFollowerViewers);
     newProfileViewers = comparison.newProfileViewers;

@@ -119,6 +119,8 @@ public:
     // The background post download: RUNNING now, then medias replaced and END. Start it on the main thread.
     // A download that fails also ends in END (medias unchanged), so screens waiting for END stop waiting.
     host::Task<void> GetMyMedias();
+    // One page of any account's posts; after three failed attempts none, with "ERROR_UI.CANNOT_DOWNLOAD_PICTURES"
+    // shown in the error pop-up.
     host::Task<std::optional<Page<Media>>> GetMediasPageByUserId(int64_t userId, int32_t count,
                                                                   std::string endCursor);
     // Starts a new otherUsersStories (the tray's page list) and replaces stories.

@@ -140,6 +140,18 @@ TEST_F(ClientOnSim, AllPostsWithPacingAndRetries) {
     EXPECT_EQ(ids.size(), 30u);
 }
 
+TEST_F(ClientOnSim, AllPostsEndAtALastPageWithoutCursor) {
+    Boot();
+    SignIn();
+    simulator->AddFault({.endpoint = Endpoint::Medias, .kind = FaultKind::MissingMember, .page = 1,
+                         .member = "/data/user/edge_owner_to_timeline_media/page_info/end_cursor"});
+    std::vector<Media> posts = host::SyncWait(client->GetMyMedias(ME, PostListingGuard()));
+
+    EXPECT_EQ(posts.size(), 30u);
+    EXPECT_EQ(simulator->Requests(Endpoint::Medias).size(), 2u);
+    EXPECT_FALSE(sink->Contains("GetMediasByUserId() index"));
+}
+
 TEST_F(ClientOnSim, CancelledPostListingEndsAfterTheRequestUnderWay) {
     nlohmann::json scenario = BaseScenario();
     scenario["posts"]["count"] = 60;
@@ -166,6 +178,11 @@ void PrintTo(const MediaPageCase& c, std::ostream* os) { *os << c.name; }
 const MediaPageCase MEDIA_PAGE_CASES[] = {
     {"FirstPage", std::nullopt, false, 21, true, {1.5}, "Media page counting: 21"},
     {"LastPage", std::nullopt, true, 9, false, {1.5}, "Media page counting: 9"},
+    // The cursor is read only when there is a next page.
+    {"LastPageWithoutCursor",
+     Fault{.endpoint = Endpoint::Medias, .kind = FaultKind::MissingMember,
+           .member = "/data/user/edge_owner_to_timeline_media/page_info/end_cursor"},
+     true, 9, false, {1.5}, "Media page counting: 9"},
     {"TwoFailuresThenThePage",
      Fault{.endpoint = Endpoint::Medias, .kind = FaultKind::NotJson, .times = 2},
      false, 21, true, {1.5, 1.5, 1.5}, "Media page counting: 21"},

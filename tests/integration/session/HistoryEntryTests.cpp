@@ -64,5 +64,50 @@ TEST_F(HistoryEntryTest, LostAndBlockedAccountsGoToTheirHistories) {
     EXPECT_FALSE(Exists(FileName::block_users));
 }
 
+// A list screen saves while the next run is looking up profiles: the run's results are made against the histories
+// as they are when it publishes, so the saved accounts stay saved and are not offered again.
+class SaveDuringRunTest : public SessionFlowTest {
+protected:
+    void SetUp() override {
+        sim::Scenario scenario = SmallScenario();
+        sim::RunChange change;
+        change.newFollowers = Picked({111});
+        scenario.runs.push_back(change);
+        StartWith(std::move(scenario));
+        // A stored follower who is gone, so that every run looks up one profile.
+        DiskData(data.Path().string(), ME, *log).SaveList(FollowerDDList{Entry(112)}, FileName::followers);
+    }
+    DiskData Store() const { return DiskData(data.Path().string(), ME, *log); }
+};
+
+TEST_F(SaveDuringRunTest, ASaveDuringTheComparisonIsKeptAndNeverRepeated) {
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(FinishStartedRun());
+    ASSERT_TRUE(WaitForDownloads(1));
+    ASSERT_EQ(Ids(controller->newFollowers), (Ids64{101, 102, 103}));
+
+    simulator->AdvanceRun();
+    simulator->ClearRequests();
+    sim::Fault slowLookup = MakeFault(sim::Endpoint::Profile, sim::FaultKind::Delay);
+    slowLookup.delayMs = 400;
+    simulator->AddFault(slowLookup);
+    shell.step = -1;
+    bool done = false;
+    host::Start(MarkDone(controller->FollowersAnalysis(), &done), [](std::exception_ptr) {});
+    ASSERT_TRUE(engine.StepUntil([&] { return !simulator->Requests(sim::Endpoint::Profile).empty(); }, FRAME, 20000));
+    ASSERT_FALSE(done);
+    controller->SaveNewFollowers();
+    ASSERT_TRUE(engine.StepUntil([&] { return done; }, FRAME, 20000));
+
+    EXPECT_EQ(Ids(controller->newFollowers), Ids64{111}) << "the saved accounts came back as new";
+    EXPECT_EQ(Ids(controller->oldNewFollowersDD), (Ids64{101, 102, 103})) << "the save was undone in memory";
+    EXPECT_EQ(Ids(controller->lostFollowers), Ids64{112});
+    clock->Advance(60);
+    controller->SaveNewFollowers();
+    EXPECT_EQ(Ids(Store().LoadList<FollowerDD>(FileName::followers)), (Ids64{111, 101, 102, 103, 112}));
+    EXPECT_EQ(Ids(Store().LoadList<FollowerDD>(FileName::new_followers)), (Ids64{111, 101, 102, 103}));
+    WaitForDownloads(2);
+}
+
 }  // namespace
 }  // namespace orbilan::sessiontest

@@ -87,6 +87,31 @@ TEST_F(MediasDownloadTest, DestroyingTheControllerStopsTheDownloadBeforeItsNextP
     EXPECT_FALSE(capture->Contains(">>> GetMyMedias()"));
 }
 
+host::Task<void> PageInto(host::Task<std::optional<Page<Media>>> fetch, std::optional<Page<Media>>* out) {
+    *out = co_await std::move(fetch);
+}
+
+// The other-account profile pages posts through the session: a page that keeps failing is reported once, in the
+// error pop-up with the picture download text; the caller only learns that there is no page.
+TEST_F(MediasDownloadTest, APostPageThatKeepsFailingOpensThePictureError) {
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(FinishStartedRun());
+    ASSERT_TRUE(WaitForDownloads(1));
+
+    shell.calls.clear();
+    std::optional<Page<Media>> page;
+    ASSERT_TRUE(Complete(PageInto(controller->GetMediasPageByUserId(101, 21, ""), &page)));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(shell.calls.empty());
+
+    simulator->AddFault(MakeFault(sim::Endpoint::Medias, sim::FaultKind::Status, 3));
+    ASSERT_TRUE(Complete(PageInto(controller->GetMediasPageByUserId(101, 21, ""), &page)));
+    EXPECT_FALSE(page);
+    EXPECT_EQ(shell.calls, (std::vector<std::string>{"OpenPopUp ErrorUI",
+                                                      "SetErrorPopUpText text:ERROR_UI.CANNOT_DOWNLOAD_PICTURES"}));
+    EXPECT_EQ(shell.offMainThread.load(), 0);
+}
+
 // Delays fail once armed; the post download is the only part of a run that waits when nothing fails.
 class FailingDelayClock final : public host::IClock {
 public:
