@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <condition_variable>
 #include <cstdlib>
 #include <coroutine>
 #include <ctime>
@@ -174,7 +175,7 @@ private:
 
 // The network thread's state: one multi handle that runs every transfer of the client. Other threads only hand
 // transfers in (Submit) and ask it to stop; both take the mutex and wake the thread.
-class DefaultHttpClient::Network {
+class DefaultHttpClient::Network final : public host::IResumeSource {
 public:
     Network() : multi_(curl_multi_init()) {
         if (!multi_) throw HttpRequestException("curl_multi_init failed");
@@ -200,6 +201,16 @@ public:
             stopping_ = true;
         }
         curl_multi_wakeup(multi_);
+    }
+
+    // The async context is ending and frees the coroutines still waiting here: the thread stops without resuming
+    // any of them, and this returns once it has let go of their handles.
+    void Abandon() override {
+        std::unique_lock lock(mutex_);
+        stopping_ = true;
+        abandoning_ = true;
+        curl_multi_wakeup(multi_);
+        finished_.wait(lock, [&] { return done_; });
     }
 
     void Run() {
@@ -229,7 +240,19 @@ public:
             }
             curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
         }
-        FailEverything();
+        bool abandoning = false;
+        {
+            std::lock_guard lock(mutex_);
+            abandoning = abandoning_;
+        }
+        if (abandoning) {
+            DropEverything();
+        } else {
+            FailEverything();
+        }
+        std::lock_guard lock(mutex_);
+        done_ = true;
+        finished_.notify_all();
     }
 
 private:
@@ -241,6 +264,13 @@ private:
         }
         CURL* easy = transfer->easy;
         active_.emplace(easy, std::move(transfer));
+    }
+
+    void DropEverything() {
+        for (auto& [easy, transfer] : active_) curl_multi_remove_handle(multi_, easy);
+        active_.clear();
+        std::lock_guard lock(mutex_);
+        pending_.clear();
     }
 
     void FailEverything() {
@@ -280,6 +310,9 @@ private:
     std::mutex mutex_;
     std::vector<std::shared_ptr<Transfer>> pending_;  // guarded by mutex_
     bool stopping_ = false;                           // guarded by mutex_
+    bool abandoning_ = false;                         // guarded by mutex_
+    bool done_ = false;                               // guarded by mutex_
+    std::condition_variable finished_;
     std::unordered_map<CURL*, std::shared_ptr<Transfer>> active_;  // network thread only
 };
 
@@ -324,6 +357,7 @@ DefaultHttpClient::DefaultHttpClient(HttpClientOptions options) : _options(optio
     // The thread holds the network state too, so that a client destroyed from a completion that runs on the
     // network thread (no executor anywhere) can let the thread finish on its own.
     _networkThread = std::thread([network = _handler] { network->Run(); });
+    if (host::AsyncContext* context = host::AsyncContext::Current()) context->AddResumeSource(_handler);
 }
 
 DefaultHttpClient::~DefaultHttpClient() { Dispose(); }

@@ -14,6 +14,17 @@ AsyncContext::AsyncContext(unsigned poolThreads)
     : pool_(poolThreads), previous_(gCurrent.exchange(this, std::memory_order_acq_rel)) {}
 
 AsyncContext::~AsyncContext() {
+    // Threads that would resume a frame freed below stop first; what they held stays suspended and is freed
+    // with its root.
+    std::vector<std::weak_ptr<IResumeSource>> sources;
+    {
+        std::lock_guard lock(sourcesMutex_);
+        sources.swap(sources_);
+    }
+    for (auto& weak : sources) {
+        if (std::shared_ptr<IResumeSource> source = weak.lock()) source->Abandon();
+    }
+
     // Finish background work first so nothing posts into queues we are about to clear.
     pool_.Shutdown();
     std::vector<Work> frameWork;
@@ -97,6 +108,12 @@ void AsyncContext::RegisterRoot(std::coroutine_handle<> root) {
 void AsyncContext::UnregisterRoot(std::coroutine_handle<> root) {
     std::lock_guard lock(rootsMutex_);
     if (!shuttingDown_) roots_.erase(root.address());
+}
+
+void AsyncContext::AddResumeSource(std::weak_ptr<IResumeSource> source) {
+    std::lock_guard lock(sourcesMutex_);
+    std::erase_if(sources_, [](const std::weak_ptr<IResumeSource>& s) { return s.expired(); });
+    sources_.push_back(std::move(source));
 }
 
 }  // namespace host

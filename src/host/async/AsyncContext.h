@@ -3,6 +3,7 @@
 #include <atomic>
 #include <coroutine>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
@@ -12,6 +13,15 @@
 #include "host/async/ThreadPool.h"
 
 namespace host {
+
+// Something that resumes coroutines from a thread of its own (a transport's network thread). A context that ends
+// frees the coroutines still suspended; first it has every such source let go of the handles it holds, so that no
+// handle outlives its frame. After Abandon returns the source resumes nothing, now or later.
+class IResumeSource {
+public:
+    virtual ~IResumeSource() = default;
+    virtual void Abandon() = 0;
+};
 
 // The executors and frame-driven waits of one app (or one test). Created on the thread that will run the frames;
 // while it lives it is AsyncContext::Current(). The Engine owns one.
@@ -47,6 +57,9 @@ public:
     void RegisterRoot(std::coroutine_handle<> root);
     void UnregisterRoot(std::coroutine_handle<> root);
 
+    // Told to let go before anything is freed at the context's end; held weakly, so a source may go first.
+    void AddResumeSource(std::weak_ptr<IResumeSource> source);
+
 private:
     struct Timer {
         double due;
@@ -69,6 +82,9 @@ private:
     std::mutex rootsMutex_;
     std::unordered_set<void*> roots_;
     bool shuttingDown_ = false;
+
+    std::mutex sourcesMutex_;
+    std::vector<std::weak_ptr<IResumeSource>> sources_;
 };
 
 }  // namespace host
