@@ -38,6 +38,10 @@ std::shared_ptr<T> ReadShared(element value) {
     return record;
 }
 
+// The service has no account 0: an id that is null or missing reads as 0, and such an entry cannot be told apart
+// from any other account without an id. Taken for a real one it would turn up as a lost or new follower.
+bool HasId(const Follower& account) { return account.Id != 0; }
+
 // Number-like text of a scalar token, as a token reader would show it.
 std::optional<std::string> TokenText(element value) {
     switch (value.type()) {
@@ -86,7 +90,12 @@ FollowerPage ReadFollowerPage(std::string_view body, std::string_view edgeName) 
         FollowerPage page;
         array edges = edge["edges"];
         page.entries.reserve(edges.size());
-        for (element item : edges) page.entries.push_back(ReadShared<Follower>(item["node"]));
+        for (element item : edges) {
+            FollowerPtr account = ReadShared<Follower>(item["node"]);
+            // The page fails and is asked again: a listing with a hole would report a follower as lost.
+            if (!HasId(*account)) throw json::JsonException("An account of the page has no \"id\"");
+            page.entries.push_back(std::move(account));
+        }
         ReadPageInfo(edge["page_info"], page.endCursor, page.hasNextPage);
         return page;
     });
@@ -137,7 +146,8 @@ std::vector<StoryItem> ReadOwnStories(std::string_view body, std::int64_t ownerI
                 StoryItem story = json::ReadRecord<StoryItem>(item);
                 story.StoryViewers.emplace();
                 for (element viewer : array(item["edge_story_media_viewers"]["edges"])) {
-                    story.StoryViewers->push_back(ReadShared<Follower>(viewer["node"]));
+                    FollowerPtr account = ReadShared<Follower>(viewer["node"]);
+                    if (HasId(*account)) story.StoryViewers->push_back(std::move(account));
                 }
                 // A story without an owner is a broken answer, not a story of someone else.
                 if (!story.Owner) throw json::JsonException("A story has no \"owner\"");
@@ -193,7 +203,8 @@ void ReadActivityFeed(std::string_view body, const std::function<void(FollowerPt
             std::int64_t type = 0;
             element typeValue = node["type"];
             json::ReadValue(type, typeValue);
-            onEntry(std::move(user), type);
+            // An activity whose account has no id names nobody; the rest of the feed still counts.
+            if (HasId(*user)) onEntry(std::move(user), type);
         }
     });
 }

@@ -31,6 +31,7 @@ struct MediaPage {
 };
 
 // "data" → "user" → edgeName → "edges" / "page_info"; edgeName is "edge_followed_by" or "edge_follow".
+// An account without an id fails the page.
 FollowerPage ReadFollowerPage(std::string_view body, std::string_view edgeName);
 
 // "data" → "user" → "edge_owner_to_timeline_media".
@@ -44,6 +45,7 @@ User ReadProfile(std::string_view sharedData);
 std::optional<std::string> ReadUsername(std::string_view body);
 
 // The unbroken run of the tray's stories owned by ownerId, from its head, each with its viewers.
+// A viewer without an id is left out.
 std::vector<StoryItem> ReadOwnStories(std::string_view body, std::int64_t ownerId);
 
 // Appends the tray's reel ids in order; on a failure the ids read before it stay appended.
@@ -56,6 +58,7 @@ void ReadFirstStoryOfReels(std::string_view body, std::vector<StoryItem>& storie
 FollowerList ReadSearchUsers(std::string_view body);
 
 // Calls onEntry for every activity in feed order with its account and its "type"; stops at the first failure.
+// An activity whose account has no id is skipped.
 void ReadActivityFeed(std::string_view body, const std::function<void(FollowerPtr user, std::int64_t type)>& onEntry);
 
 }  // namespace orbilan::answers

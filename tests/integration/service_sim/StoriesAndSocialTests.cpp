@@ -31,6 +31,15 @@ TEST_F(ClientOnSim, OwnStoriesWithTheirViewers) {
     EXPECT_EQ(requests[0].Query("variables"),
               R"({"only_stories":true,"stories_prefetch":true,"stories_video_dash_manifest":false})");
 
+    // A viewer sent without an id is left out rather than counted as an account 0.
+    simulator->AddFault({.endpoint = Endpoint::OwnStories, .kind = FaultKind::NullMember,
+                         .member = "/data/user/feed_reels_tray/edge_reels_tray_to_reel/edges/0/node/items/0/"
+                                   "edge_story_media_viewers/edges/2/node/id"});
+    stories = host::SyncWait(client->GetStories());
+    ASSERT_EQ(stories.size(), 2u);
+    EXPECT_EQ(stories[0].StoryViewers->size(), 9u);
+    EXPECT_EQ(stories[1].StoryViewers->size(), 10u);
+
     // Without own stories the tray starts with somebody else's reel: nothing is collected.
     nlohmann::json scenario = BaseScenario();
     scenario["stories"] = nlohmann::json::array();
@@ -213,6 +222,15 @@ void PrintTo(const FeedCase& c, std::ostream* os) { *os << c.name; }
 const FeedCase FEED_CASES[] = {
     {"FeedAndStoryViewers", true, std::nullopt, false, {11, 12}, {13, 14}, {13, 11}},
     {"FeedAlone", false, std::nullopt, false, {11}, {13}, {13, 11}},
+    // An activity without its account's id names nobody: skipped, while the story viewers still count.
+    {"FeedEntryWithoutAnAccountId", true,
+     Fault{.endpoint = Endpoint::Activity, .kind = FaultKind::NullMember,
+           .member = "/graphql/user/activity_feed/edge_web_activity_feed/edges/0/node/user/id"},
+     false, {11, 12}, {13, 14}, {11}},
+    {"FeedWithoutAnyAccountIds", true,
+     Fault{.endpoint = Endpoint::Activity, .kind = FaultKind::MissingMember,
+           .member = "/graphql/user/activity_feed/edge_web_activity_feed/edges/*/node/user/id"},
+     false, {11, 12}, {14, 13}, {}},
     {"FeedRefused", true, Fault{.endpoint = Endpoint::Activity, .kind = FaultKind::Status, .status = 500}, true, {}, {}, {}},
     {"FeedWithoutItsEdges", true,
      Fault{.endpoint = Endpoint::Activity, .kind = FaultKind::MissingMember,
