@@ -23,6 +23,7 @@ struct RecordedRequest {
     NameValues cookies;
     std::string body;
     int status = 0;  // what the simulator answered; 0 while unanswered or when it dropped the connection
+    double answerSeconds = 0;  // from its arrival to its answer being ready (delays included)
 
     // First value by case-insensitive name (headers) or exact name (query, cookies).
     std::optional<std::string> Header(std::string_view name) const;

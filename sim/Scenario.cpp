@@ -62,8 +62,10 @@ public:
         _s.pageSize = root.value("pageSize", _s.pageSize);
         _s.mediaPageSize = root.value("mediaPageSize", _s.mediaPageSize);
         _s.activityLimit = root.value("activityLimit", _s.activityLimit);
+        _s.mediaPageDelayMs = root.value("mediaPageDelayMs", _s.mediaPageDelayMs);
         _s.csrfToken = root.value("csrfToken", std::string());
         if (_s.pageSize < 1 || _s.mediaPageSize < 1) throw std::runtime_error("scenario: page sizes must be 1 or more");
+        if (_s.mediaPageDelayMs < 0) throw std::runtime_error("scenario: mediaPageDelayMs must be 0 or more");
         LoadAutoAdvance(root.value("autoAdvance", std::string("off")));
         _random = Random(_s.seed);
 

@@ -90,6 +90,7 @@ struct Scenario {
     int pageSize = 50;        // most followers or followings one page holds, whatever "first" asks
     int mediaPageSize = 24;   // most posts one page holds
     int activityLimit = 60;   // most entries the activity feed lists
+    int mediaPageDelayMs = 0;  // every post page is answered this much later (benchmarks of paging)
     AutoAdvance autoAdvance = AutoAdvance::Off;
     std::string csrfToken;  // empty: one is generated from the seed
 

@@ -133,12 +133,13 @@ std::string FriendshipTarget(std::string_view path) {
 }  // namespace
 
 struct Simulator::Impl {
-    explicit Impl(Scenario scenario, SimulatorOptions opts) : options(opts), state(std::move(scenario)) {
+    explicit Impl(Scenario scenario, SimulatorOptions opts)
+        : options(opts), mediaPageDelay(scenario.mediaPageDelayMs), state(std::move(scenario)) {
         for (const Fault& fault : state.Data().faults) faults.Add(fault);
     }
 
     SimulatorOptions options;
-
+    const std::chrono::milliseconds mediaPageDelay;  // read without the state's lock
     mutable std::mutex stateMutex;  // guards state
     ServiceState state;
     FaultBook faults;
@@ -168,7 +169,7 @@ struct Simulator::Impl {
     Reply ServePicture(const std::string& path);
     void FaultKeys(Endpoint endpoint, const RecordedRequest& request, int& page, std::string& key) const;
     uint64_t Record(RecordedRequest request);
-    void SetStatus(uint64_t sequence, int status);
+    void SetStatus(uint64_t sequence, int status, double answerSeconds);
     // Waits until released or stopping; with `releasable` false only stopping ends it early.
     void Pause(std::chrono::milliseconds limit, bool releasable);
     void ReleaseHangs();
@@ -196,11 +197,12 @@ uint64_t Simulator::Impl::Record(RecordedRequest request) {
     return sequence;
 }
 
-void Simulator::Impl::SetStatus(uint64_t sequence, int status) {
+void Simulator::Impl::SetStatus(uint64_t sequence, int status, double answerSeconds) {
     std::lock_guard lock(requestsMutex);
     for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
         if (it->first == sequence) {
             it->second.status = status;
+            it->second.answerSeconds = answerSeconds;
             return;
         }
     }
@@ -233,6 +235,7 @@ void Simulator::Impl::FaultKeys(Endpoint endpoint, const RecordedRequest& reques
 
 void Simulator::Impl::Handle(const httplib::Request& req, httplib::Response& res) {
     if (req.path.starts_with("/__sim/")) return HandleAdmin(req, res);
+    const auto arrived = std::chrono::steady_clock::now();
 
     RecordedRequest request;
     request.method = req.method;
@@ -261,6 +264,7 @@ void Simulator::Impl::Handle(const httplib::Request& req, httplib::Response& res
         return;
     }
     if (fault && fault->kind == FaultKind::Delay) Pause(std::chrono::milliseconds(fault->delayMs), false);
+    if (endpoint == Endpoint::Medias && mediaPageDelay.count() > 0) Pause(mediaPageDelay, false);
 
     Reply reply;
     if (fault && fault->kind == FaultKind::Status) {
@@ -292,7 +296,8 @@ void Simulator::Impl::Handle(const httplib::Request& req, httplib::Response& res
     res.status = reply.status;
     for (const auto& [name, value] : reply.headers) res.headers.emplace(name, value);
     res.set_content(std::move(reply.body), reply.contentType.c_str());
-    SetStatus(sequence, reply.status);
+    SetStatus(sequence, reply.status,
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - arrived).count());
 }
 
 Reply Simulator::Impl::Serve(Endpoint endpoint, const RecordedRequest& request) {
@@ -606,6 +611,11 @@ int Simulator::Run() const {
 std::vector<int64_t> Simulator::FollowerIds() const {
     std::lock_guard lock(_impl->stateMutex);
     return _impl->state.Followers();
+}
+
+std::vector<Post> Simulator::PostsOf(int64_t id) const {
+    std::lock_guard lock(_impl->stateMutex);
+    return _impl->state.PostsOf(id);
 }
 
 std::vector<int64_t> Simulator::FollowingIds() const {

@@ -57,6 +57,8 @@ public:
     std::vector<int64_t> FollowerIds() const;
     std::vector<int64_t> FollowingIds() const;
     bool IsVanished(int64_t id) const;
+    // Any account's posts, newest first, as its post pages list them.
+    std::vector<Post> PostsOf(int64_t id) const;
     std::string CsrfToken() const;
 
 private:

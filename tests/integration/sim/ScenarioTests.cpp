@@ -39,6 +39,31 @@ TEST(SimScenario, DemoHoldsTheAdvertisedAccountAndIsTheSameOnEveryLoad) {
     EXPECT_EQ(again.accounts[17].username, demo.accounts[17].username);
 }
 
+// The demo opens the profile of a public follower, of a private account the user does not follow and of an
+// account with 50 posts.
+TEST(SimScenario, DemoHoldsTheProfilesTheDemoOpens) {
+    const sim::Scenario demo = sim::Scenario::FromFile(DEMO);
+    const std::unordered_set<int64_t> followers(demo.followers.begin(), demo.followers.end());
+    const std::unordered_set<int64_t> followings(demo.followings.begin(), demo.followings.end());
+    auto find = [&](const std::string& name) -> const sim::Account* {
+        for (const auto& account : demo.accounts) {
+            if (account.username == name) return &account;
+        }
+        return nullptr;
+    };
+    const sim::Account* hidden = find("nora.lindqvist");
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_TRUE(hidden->isPrivate);
+    EXPECT_FALSE(followings.contains(hidden->id));
+    const sim::Account* fifty = find("milo.ferreira");
+    ASSERT_NE(fifty, nullptr);
+    EXPECT_EQ(fifty->postCount, 50);
+    EXPECT_FALSE(fifty->isPrivate);
+    size_t publicFollowers = 0;
+    for (const auto& account : demo.accounts) publicFollowers += followers.contains(account.id) && !account.isPrivate;
+    EXPECT_GT(publicFollowers, 0u);
+}
+
 TEST(SimScenario, ListedAccountsAreReferencedByIdOrName) {
     const auto scenario = sim::Scenario::FromJson(R"({
         "now": 1700000000,

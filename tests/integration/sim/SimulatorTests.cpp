@@ -302,6 +302,26 @@ TEST_F(SimTest, ScenarioFaultsAreInForceFromTheStart) {
     EXPECT_EQ(late.Post("/accounts/login/ajax/", "username=me.test&password=x", {{"X-CSRFToken", ""}})->status, 403);
 }
 
+// A benchmark compares the client's paging with the simulator's own answer times, so those must be recorded and
+// the fixed delay must hold up post pages only.
+TEST_F(SimTest, PostPagesWaitTheFixedDelayAndAnswerTimesAreRecorded) {
+    Boot(TestScenario(R"(, "mediaPageDelayMs": 60)"));
+    auto browser = SignedIn();
+    const std::string medias = GraphQl(sim::MEDIAS_QUERY_HASH, {{"id", "1790000001"}, {"first", "21"}, {"after", ""}});
+    EXPECT_EQ(browser->GetJson(medias).at("data").at("user").at("edge_owner_to_timeline_media").at("edges").size(),
+              21u);
+    browser->GetJson(FollowersPage(""));
+
+    const auto pages = simulator->Requests(sim::Endpoint::Medias);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_GE(pages[0].answerSeconds, 0.060);
+    EXPECT_LT(pages[0].answerSeconds, 5.0);
+    const auto followers = simulator->Requests(sim::Endpoint::Followers);
+    ASSERT_EQ(followers.size(), 1u);
+    EXPECT_LT(followers[0].answerSeconds, 0.060);
+    EXPECT_THROW(sim::Scenario::FromJson(TestScenario(R"(, "mediaPageDelayMs": -1)")), std::runtime_error);
+}
+
 TEST_F(SimTest, HangingRequestTimesOutTheClientAndStopStillReturns) {
     Boot(TestScenario(), {.hangLimit = std::chrono::milliseconds(60'000)});
     auto browser = SignedIn();

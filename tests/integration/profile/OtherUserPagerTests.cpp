@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../session/SessionFlowFixture.h"
+#include "ui/profile/OtherUserPager.h"
+
+namespace orbilan::sessiontest {
+namespace {
+
+constexpr int64_t FIFTEEN = 201;
+constexpr int64_t FIFTY = 202;
+
+sim::Scenario ProfilesScenario() {
+    sim::Scenario s = SmallScenario();
+    s.mediaPageSize = 50;  // the screen asks for 21 at a time
+    sim::Account fifteen = Person(FIFTEEN);
+    fifteen.postCount = 15;
+    sim::Account fifty = Person(FIFTY);
+    fifty.postCount = 50;
+    s.accounts.push_back(fifteen);
+    s.accounts.push_back(fifty);
+    return s;
+}
+
+class OtherUserPagerTest : public SessionFlowTest {
+protected:
+    void SetUp() override {
+        StartWith(ProfilesScenario());
+        ASSERT_TRUE(SignIn());
+        // The run's own post download is over, so the faults below meet this screen's pages only.
+        ASSERT_TRUE(FinishStartedRun());
+        ASSERT_TRUE(WaitForDownloads(1));
+    }
+
+    void Open(int64_t account) {
+        account_ = account;
+        OtherUserPager::Hooks hooks;
+        hooks.fetchPage = [this](std::string endCursor) {
+            return controller->GetMediasPageByUserId(account_, OtherUserPager::DELTA_POST, std::move(endCursor));
+        };
+        hooks.firstMediasLoaded = [this](const Page<Media>& first) {
+            ++loaded;
+            firstPageSize = first.list.size();
+        };
+        hooks.showPosts = [this](const std::vector<Media>& posts) {
+            for (const auto& post : posts) shown.push_back(*post.Id);
+        };
+        pager = std::make_unique<OtherUserPager>(std::move(hooks), *log);
+        pager->StartLoadFirstMedias();
+    }
+
+    // Requests for the account's posts so far.
+    size_t PageRequests() const {
+        size_t count = 0;
+        for (const auto& request : simulator->Requests(sim::Endpoint::Medias)) {
+            const auto variables = request.Query("variables");
+            count += variables && variables->find("\"" + std::to_string(account_) + "\"") != std::string::npos;
+        }
+        return count;
+    }
+
+    bool Loaded() { return engine.StepUntil([&] { return loaded == 1; }, FRAME, 4000); }
+
+    // One bottom reach, to the point where the screen could ask again.
+    bool ReachBottom() {
+        if (!pager->IsMoreAvailable()) return false;
+        const size_t before = shown.size();
+        pager->StartShowNextPosts();
+        engine.StepUntil([&] { return !pager->IsFetchingPage(); }, FRAME, 4000);
+        return shown.size() > before;
+    }
+
+    std::vector<std::string> PostIds(size_t from, size_t to) const {
+        const auto posts = simulator->PostsOf(account_);
+        std::vector<std::string> ids;
+        for (size_t i = from; i < to; ++i) ids.push_back(posts.at(i).id);
+        return ids;
+    }
+
+    int64_t account_ = 0;
+    std::unique_ptr<OtherUserPager> pager;
+    int loaded = 0;
+    size_t firstPageSize = 0;
+    std::vector<std::string> shown;
+};
+
+TEST_F(OtherUserPagerTest, OnePageIsShownOnceAndNothingMoreIsAsked) {
+    Open(FIFTEEN);
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(firstPageSize, 15u);
+    EXPECT_TRUE(shown.empty()) << "posts wait for the first bottom reach";
+    EXPECT_TRUE(capture->Contains("LoadFirstMedias 15"));
+
+    ASSERT_TRUE(ReachBottom());
+    for (int i = 0; i < 40; ++i) engine.Step(FRAME);
+    EXPECT_EQ(shown, PostIds(0, 15));
+    EXPECT_FALSE(pager->IsMoreAvailable());
+    EXPECT_EQ(PageRequests(), 1u);
+}
+
+TEST_F(OtherUserPagerTest, TheLastPageComesWithTheOneBeforeItAndThePrefetchedPageIsNotAskedAgain) {
+    Open(FIFTY);
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(firstPageSize, 21u);
+    EXPECT_EQ(PageRequests(), 2u);
+
+    ASSERT_TRUE(ReachBottom());
+    EXPECT_EQ(shown, PostIds(0, 21));
+    EXPECT_TRUE(pager->IsMoreAvailable());
+    EXPECT_EQ(PageRequests(), 2u) << "the second page was fetched ahead";
+
+    ASSERT_TRUE(ReachBottom());
+    EXPECT_EQ(shown, PostIds(0, 50));
+    EXPECT_FALSE(pager->IsMoreAvailable());
+    EXPECT_EQ(PageRequests(), 3u);
+}
+
+TEST_F(OtherUserPagerTest, AFailedPageIsAskedAgainUntilItComes) {
+    struct Case {
+        const char* name;
+        int failingPage;  // 0: the first page, asked by LoadFirstMedias; 2: the last, asked at a bottom reach
+        int failures;     // three failed attempts make one request that gives up
+    };
+    const Case cases[] = {{"first page, one give-up", 0, 3}, {"last page, two give-ups", 2, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Fault fault = MakeFault(sim::Endpoint::Medias, sim::FaultKind::Status, c.failures);
+        fault.status = 500;
+        fault.page = c.failingPage;
+        simulator->AddFault(fault);
+        capture->Clear();
+        shown.clear();
+        loaded = 0;
+        Open(FIFTY);
+        ASSERT_TRUE(Loaded());
+        ASSERT_TRUE(ReachBottom());
+        while (pager->IsMoreAvailable()) ASSERT_TRUE(ReachBottom());
+        EXPECT_EQ(shown, PostIds(0, 50));
+        EXPECT_EQ(capture->Count("GetMediasByUserId() Errors 3"), static_cast<size_t>(c.failures / 3));
+        EXPECT_TRUE(simulator->PendingFaults().empty());
+    }
+}
+
+TEST_F(OtherUserPagerTest, NothingResumesOnceTheScreenIsGone) {
+    // A page in flight when the screen goes: its answer reaches nobody.
+    sim::Fault hang = MakeFault(sim::Endpoint::Medias, sim::FaultKind::Hang);
+    hang.page = 1;
+    simulator->AddFault(hang);
+    Open(FIFTY);
+    ASSERT_TRUE(engine.StepUntil([&] { return PageRequests() == 2; }, FRAME, 4000));
+    pager.reset();
+    simulator->ReleaseHangs();
+    for (int i = 0; i < 200; ++i) engine.Step(FRAME);
+    EXPECT_EQ(loaded, 0);
+
+    // A page that keeps failing is asked every second while the screen exists, and never after.
+    sim::Fault failing = MakeFault(sim::Endpoint::Medias, sim::FaultKind::Status, -1);
+    failing.status = 500;
+    simulator->AddFault(failing);
+    Open(FIFTEEN);
+    ASSERT_TRUE(engine.StepUntil([&] { return capture->Count("GetMediasByUserId() Errors 3") >= 2; }, FRAME, 4000));
+    pager.reset();
+    const size_t asked = PageRequests();
+    for (int i = 0; i < 200; ++i) engine.Step(FRAME);
+    EXPECT_LE(PageRequests(), asked + 1) << "at most the attempt already under way";
+    EXPECT_EQ(loaded, 0);
+    EXPECT_TRUE(shown.empty());
+}
+
+}  // namespace
+}  // namespace orbilan::sessiontest
