@@ -13,6 +13,7 @@
 #include "host/scene/Image.h"
 #include "host/scene/InputField.h"
 #include "host/scene/LayoutGroup.h"
+#include "host/scene/RecyclingListView.h"
 #include "host/scene/ScrollRect.h"
 #include "host/scene/Text.h"
 
@@ -343,6 +344,20 @@ private:
             p.Value("fastSwipeSeconds", c.fastSwipeSeconds);
             p.Value("fastSwipeDistance", c.fastSwipeDistance);
             p.Value("snapSpeed", c.snapSpeed);
+        } else if (type == "RecyclingListView") {
+            auto& c = e.AddComponent<RecyclingListView>();
+            ScrollProps(p, c);
+            p.Value("rowLength", c.rowLength);
+            p.Value("spacing", c.spacing);
+            p.Pad(c.padding);
+            p.Value("margin", c.margin);
+            if (const json* v = p.Take("itemTemplate")) {
+                Context ctx(*this, e);
+                ctx.field = "itemTemplate";
+                const TemplateRef item = detail::FieldReader<TemplateRef>::Read(*v, ctx);
+                const std::string rowName = item->path.substr(item->path.find_last_of('/') + 1);
+                c.makeRow = [&loader = loader_, item, rowName] { return loader.Build(*item, rowName); };
+            }
         } else if (type == "InputField") {
             auto& c = e.AddComponent<InputField>();
             p.Ref("textComponent", c.textComponent);

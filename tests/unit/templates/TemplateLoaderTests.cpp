@@ -10,6 +10,7 @@
 #include "host/scene/Animator.h"
 #include "host/scene/Image.h"
 #include "host/scene/InputField.h"
+#include "host/scene/RecyclingListView.h"
 #include "host/scene/Scene.h"
 #include "host/scene/ScrollRect.h"
 #include "host/scene/Text.h"
@@ -187,6 +188,40 @@ TEST_F(TemplateTest, AClickOutlivingItsControllerCallsNothing) {
     Frame();
     Tap(header);  // would use the freed controller
     SUCCEED();
+}
+
+TEST_F(TemplateTest, AListViewMakesItsRowsFromAnItemTemplateByPath) {
+    Write("UIPrefabs/NextBodies/ListUI", R"({"name": "ListUI", "rect": {"stretch": true},
+        "children": [{"name": "Scroll", "rect": {"stretch": true},
+                      "components": [{"type": "RecyclingListView", "content": "Content", "spacing": 4,
+                                      "padding": [8, 8, 0, 0], "margin": 0,
+                                      "itemTemplate": "UIPrefabs/ItemsGrid/Row"}],
+                      "children": [{"name": "Content"}]}]})");
+    Element& screen = loader->Instantiate("UIPrefabs/NextBodies/ListUI", scene.Root(), "ListUI");
+    auto& list = *screen.Find("Scroll")->GetComponent<RecyclingListView>();
+    EXPECT_EQ(list.content, screen.Find("Scroll/Content"));
+    list.bindRow = [](Element& row, size_t i) { row.Find("Name")->GetComponent<Text>()->text = std::to_string(i); };
+    list.SetCount(100000);
+    Frame();
+    // Rows as long as the template says (50), 54 apart: 1200 units of view hold 23 of them.
+    EXPECT_EQ(list.LiveRange(), (std::pair<size_t, size_t>{0, 23}));
+    const Element& row = *list.LiveRow(22);
+    EXPECT_EQ(row.Name(), "Row");
+    EXPECT_TRUE(row.GetComponent<Image>()->circleMask);
+    EXPECT_EQ(row.Find("Name")->GetComponent<Text>()->text, "22");
+    EXPECT_FLOAT_EQ(list.ContentLength(), 100000 * 54 - 4);
+
+    Write("UIPrefabs/NextBodies/BrokenListUI", R"({"name": "X", "components": [
+        {"type": "RecyclingListView", "itemTemplate": "UIPrefabs/ItemsGrid/Nope"}]})");
+    try {
+        loader->Instantiate("UIPrefabs/NextBodies/BrokenListUI", scene.Root(), "Broken");
+        ADD_FAILURE() << "no error";
+    } catch (const TemplateError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("template \"UIPrefabs/NextBodies/BrokenListUI\""), std::string::npos) << message;
+        EXPECT_NE(message.find("itemTemplate"), std::string::npos) << message;
+        EXPECT_NE(message.find("UIPrefabs/ItemsGrid/Nope"), std::string::npos) << message;
+    }
 }
 
 struct ErrorCase {
