@@ -338,6 +338,13 @@ struct DefaultHttpClient::Perform {
     void await_resume() const noexcept {}
 };
 
+// curl sends a request again, unasked, when a kept-alive connection it reused closes before any answer. A sign-in
+// or a follow must reach the service once: a POST takes a connection of its own.
+void DefaultHttpClient::NeverResend(Transfer& transfer) {
+    curl_easy_setopt(transfer.easy, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(transfer.easy, CURLOPT_FORBID_REUSE, 1L);
+}
+
 ResponseResult DefaultHttpClient::GetResult(Transfer& transfer) {
     return ResponseResult{static_cast<int32_t>(transfer.status), std::move(transfer.responseBody)};
 }
@@ -441,6 +448,7 @@ host::Task<std::vector<uint8_t>> DefaultHttpClient::GetAsyncImage(std::string re
 host::Task<ResponseResult> DefaultHttpClient::PostAsync(std::string requestUri, std::optional<std::string> parameters,
                                                         std::optional<HttpHeaders> headers) {
     auto t = NewTransfer("POST", std::move(requestUri));
+    NeverResend(*t);
     if (headers) {
         for (const auto& [name, value] : *headers) t->AddHeader(name, value);
     }
@@ -467,6 +475,7 @@ host::Task<ResponseResult> DefaultHttpClient::PostAsync(std::string requestUri, 
 host::Task<ResponseResult> DefaultHttpClient::PostAsyncCookies(std::string requestUri, std::optional<std::string>,
                                                                std::optional<HttpHeaders>) {
     auto t = NewTransfer("POST", std::move(requestUri));
+    NeverResend(*t);
     curl_easy_setopt(t->easy, CURLOPT_POST, 1L);
     curl_easy_setopt(t->easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
     curl_easy_setopt(t->easy, CURLOPT_POSTFIELDS, "");

@@ -61,6 +61,7 @@ private:
     struct Perform;
 
     std::shared_ptr<Transfer> NewTransfer(std::string_view method, std::string requestUri) const;
+    static void NeverResend(Transfer& transfer);
     // The two last steps of a request: status and body text, or the body bytes.
     static ResponseResult GetResult(Transfer& transfer);
     static std::vector<uint8_t> GetResultByte(const Transfer& transfer);

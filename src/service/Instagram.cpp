@@ -65,7 +65,7 @@ host::Task<void> Instagram::Login() {
         throw std::runtime_error(std::to_string(response.Code));
     }
 
-    AuthModel auth = json::FromJson<AuthModel>(response.ResponseBody);
+    AuthModel auth = answers::ReadSignIn(response.ResponseBody);
     if (!auth.authenticated) {
         _log.Info("authModel.authenticated false");
         co_return;

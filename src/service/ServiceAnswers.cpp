@@ -101,6 +101,18 @@ FollowerPage ReadFollowerPage(std::string_view body, std::string_view edgeName) 
     });
 }
 
+AuthModel ReadSignIn(std::string_view body) {
+    json::JsonDocument document(body);
+    return json::Guarded([&] {
+        element verdict;
+        if (document.Root()["authenticated"].get(verdict) != simdjson::SUCCESS || !verdict.is_bool()) {
+            throw json::JsonException("The sign-in answer has no \"authenticated\"");
+        }
+        element root = document.RootElement();
+        return json::ReadRecord<AuthModel>(root);
+    });
+}
+
 MediaPage ReadMediaPage(std::string_view body) {
     json::JsonDocument document(body);
     return json::Guarded([&] {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "service/models/AuthModel.h"
 #include "service/models/Follower.h"
 #include "service/models/Media.h"
 #include "service/models/StoryItem.h"
@@ -33,6 +34,10 @@ struct MediaPage {
 // "data" → "user" → edgeName → "edges" / "page_info"; edgeName is "edge_followed_by" or "edge_follow".
 // An account without an id fails the page.
 FollowerPage ReadFollowerPage(std::string_view body, std::string_view edgeName);
+
+// The sign-in answer. One without a boolean "authenticated" is no verdict of the service (a garbled or foreign
+// answer) and throws, so that it is never taken for a refused password.
+AuthModel ReadSignIn(std::string_view body);
 
 // "data" → "user" → "edge_owner_to_timeline_media".
 MediaPage ReadMediaPage(std::string_view body);

@@ -56,6 +56,10 @@ host::Task<void> InstagramController::LogIn(std::string username, std::string pa
     // Every wait below may outlive the controller at app end; after each one, a gone controller ends the flow.
     host::CancellationToken gone = lifetime_.Token();
 
+    // Only the service's own verdict reads as a refused password; a sign-in that never got one (no connection,
+    // a rate limit, a server error, a garbled answer) is a connection failure.
+    bool unreachable = false;
+
     // A client that could not be made must not leave the previous session's client standing in for it.
     instagram.reset();
     try {
@@ -69,14 +73,16 @@ host::Task<void> InstagramController::LogIn(std::string username, std::string pa
             errorMessage = Localized("LOGININSTAGRAM_UI.USER_BLOCKED");
         } else {
             log_.Error("LogIn() Exception in instagram.Login()");
+            unreachable = true;
         }
     } catch (...) {
         ++errorCount;
         log_.Error("LogIn() Exception in instagram.Login()");
+        unreachable = true;
     }
     if (gone.IsCancelled()) co_return;
 
-    if (!instagram || !instagram->IsLoggedIn) {
+    if (!unreachable && (!instagram || !instagram->IsLoggedIn)) {
         Shell().ShowLogError(errorMessage);
         Shell().ClosePopUp();
         co_return;
@@ -94,6 +100,11 @@ host::Task<void> InstagramController::LogIn(std::string username, std::string pa
                 profile.reset();
             }
             if (gone.IsCancelled()) co_return;
+            // A profile without an id names no account: its lists would be stored as those of an account 0.
+            if (profile && profile->Id == 0) {
+                log_.Info("The profile has no id");
+                profile.reset();
+            }
             myUser = std::move(profile);
             if (myUser) break;
             log_.Error("LogIn() Exception in GetAccount()");

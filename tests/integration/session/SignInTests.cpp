@@ -71,9 +71,78 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedSignInTest,
     ::testing::Values(
         RefusedCase{"WrongPassword", false, "not-it", std::nullopt, "text:LOGININSTAGRAM_UI.INCORRECT_PASSWORD", false},
-        RefusedCase{"Blocked", true, ME_PASSWORD, std::nullopt, "text:LOGININSTAGRAM_UI.USER_BLOCKED", false},
-        RefusedCase{"ServiceError", false, ME_PASSWORD, 500, "text:LOGININSTAGRAM_UI.INCORRECT_PASSWORD", true}),
+        RefusedCase{"Blocked", true, ME_PASSWORD, std::nullopt, "text:LOGININSTAGRAM_UI.USER_BLOCKED", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A sign-in that never got the service's verdict: the connection error, never the wrong-password message.
+struct UnreachableCase {
+    const char* name;
+    sim::Fault fault;
+};
+void PrintTo(const UnreachableCase& c, std::ostream* os) { *os << c.name; }
+
+const UnreachableCase UNREACHABLE_CASES[] = {
+    {"HomeRateLimited", {.endpoint = sim::Endpoint::Home, .kind = sim::FaultKind::Status, .status = 429}},
+    {"HomeUnavailable", {.endpoint = sim::Endpoint::Home, .kind = sim::FaultKind::Status, .status = 503}},
+    {"HomeDropped", {.endpoint = sim::Endpoint::Home, .kind = sim::FaultKind::Drop}},
+    {"LoginRateLimited", {.endpoint = sim::Endpoint::Login, .kind = sim::FaultKind::Status, .status = 429}},
+    {"LoginServerError", {.endpoint = sim::Endpoint::Login, .kind = sim::FaultKind::Status, .status = 500}},
+    {"LoginNotJson", {.endpoint = sim::Endpoint::Login, .kind = sim::FaultKind::NotJson}},
+    {"LoginTruncated", {.endpoint = sim::Endpoint::Login, .kind = sim::FaultKind::Truncated}},
+    {"LoginVerdictNull", {.endpoint = sim::Endpoint::Login, .kind = sim::FaultKind::NullMember, .member = "/authenticated"}},
+    {"LoginVerdictMissing",
+     {.endpoint = sim::Endpoint::Login, .kind = sim::FaultKind::MissingMember, .member = "/authenticated"}},
+    {"LoginDropped", {.endpoint = sim::Endpoint::Login, .kind = sim::FaultKind::Drop}},
+    {"LoginHangs", {.endpoint = sim::Endpoint::Login, .kind = sim::FaultKind::Hang}},
+    {"UsernameServerError", {.endpoint = sim::Endpoint::Username, .kind = sim::FaultKind::Status, .status = 500}},
+};
+
+class UnreachableSignInTest : public SessionFlowTest, public ::testing::WithParamInterface<UnreachableCase> {
+protected:
+    void SetUp() override {
+        // A hang ends in a dropped connection soon, as a peer that gives up would.
+        sim::SimulatorOptions options;
+        options.hangLimit = std::chrono::milliseconds(300);
+        simulator = std::make_unique<sim::Simulator>(SmallScenario(), options);
+        simulator->Start();
+        log->AddSink(capture);
+        controller = MakeController(simulator->Origin());
+        GameManager::Register(*controller, nullptr, shell, nullptr, localizer);
+    }
+};
+
+TEST_P(UnreachableSignInTest, ShowsTheConnectionErrorAndSendsTheLoginOnce) {
+    simulator->AddFault(GetParam().fault);
+
+    ASSERT_TRUE(SignIn());
+
+    EXPECT_EQ(shell.calls,
+              (std::vector<std::string>{"OpenPopUp ErrorUI", "SetErrorPopUpText text:ERROR_UI.ERROR_CONNECTION"}));
+    EXPECT_FALSE(controller->myUser);
+    EXPECT_EQ(capture->Count("LogIn() Exception in instagram.Login()"), 1u);
+    EXPECT_FALSE(capture->Contains("LoadDataDisk"));
+    // The transport must not send a sign-in again behind the app's back.
+    EXPECT_LE(simulator->Requests(sim::Endpoint::Login).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnreachableSignInTest, ::testing::ValuesIn(UNREACHABLE_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A profile without an account id would sign in as an account 0 and store its lists under that name.
+TEST_F(SignInTest, AProfileWithoutAnIdEndsInTheConnectionError) {
+    sim::Fault fault = MakeFault(sim::Endpoint::Profile, sim::FaultKind::NullMember, -1);
+    fault.member = "/entry_data/ProfilePage/0/graphql/user/id";
+    simulator->AddFault(fault);
+
+    ASSERT_TRUE(SignIn());
+
+    EXPECT_FALSE(controller->myUser);
+    EXPECT_EQ(capture->Count("LogIn() myUser empty."), 1u);
+    EXPECT_EQ(shell.calls,
+              (std::vector<std::string>{"OpenPopUp ErrorUI", "SetErrorPopUpText text:ERROR_UI.ERROR_CONNECTION"}));
+    EXPECT_FALSE(capture->Contains("LoadDataDisk"));
+    EXPECT_TRUE(data.Names().empty());
+}
 
 TEST_F(SignInTest, AProfileThatFailsTwiceIsFetchedOnTheThirdAttempt) {
     sim::Fault fault = MakeFault(sim::Endpoint::Profile, sim::FaultKind::Status, 2);
