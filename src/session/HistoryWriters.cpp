@@ -7,11 +7,21 @@
 namespace orbilan {
 namespace {
 
+bool IsNewestFirst(const FollowerDDList& list) {
+    return std::is_sorted(list.begin(), list.end(),
+                          [](const FollowerDD& a, const FollowerDD& b) { return a.timestamp > b.timestamp; });
+}
+
+// The history with the accounts stamped and merged in, newest first like the file. A stored history is kept
+// newest first, so the new entries usually just go in front; anything else gets the stable sort.
 FollowerDDList Stamped(const FollowerList& accounts, std::chrono::system_clock::time_point moment,
-                       FollowerDDList history) {
-    history.reserve(history.size() + accounts.size());
-    for (const auto& account : accounts) history.push_back(FollowerDD{account, moment});
-    return history;
+                       const FollowerDDList& history) {
+    FollowerDDList merged;
+    merged.reserve(history.size() + accounts.size());
+    for (const auto& account : accounts) merged.push_back(FollowerDD{account, moment});
+    merged.insert(merged.end(), history.begin(), history.end());
+    const bool inOrder = history.empty() || (moment >= history.front().timestamp && IsNewestFirst(history));
+    return inOrder ? merged : HistoryWriters::NewestFirst(merged);
 }
 
 }  // namespace
@@ -30,8 +40,8 @@ void HistoryWriters::SaveNewFollowers(FollowerList& newFollowers, FollowerDDList
     FollowerDDList newHistory = Stamped(newFollowers, moment, oldNewFollowersDD);
     FollowerDDList followers = Stamped(newFollowers, moment, oldFollowersDD);
 
-    store_.SaveList(NewestFirst(newHistory), FileName::new_followers);
-    store_.SaveList(NewestFirst(followers), FileName::followers);
+    store_.SaveList(newHistory, FileName::new_followers);
+    store_.SaveList(followers, FileName::followers);
 
     oldNewFollowersDD = std::move(newHistory);
     oldFollowersDD = std::move(followers);
@@ -52,9 +62,10 @@ void HistoryWriters::SaveLostFollowers(FollowerList& lostFollowers, FollowerDDLi
     for (const auto& entry : oldFollowersDD) {
         if (!lostIds.contains(entry.follower->Id)) followers.push_back(entry);
     }
+    if (!IsNewestFirst(followers)) followers = NewestFirst(followers);
 
-    store_.SaveList(NewestFirst(lostHistory), FileName::lost_followers);
-    store_.SaveList(NewestFirst(followers), FileName::followers);
+    store_.SaveList(lostHistory, FileName::lost_followers);
+    store_.SaveList(followers, FileName::followers);
 
     oldLostFollowersDD = std::move(lostHistory);
     oldFollowersDD = std::move(followers);
@@ -63,11 +74,19 @@ void HistoryWriters::SaveLostFollowers(FollowerList& lostFollowers, FollowerDDLi
 
 void HistoryWriters::SaveBlockedUsers(FollowerList& newBlockedUsers, FollowerDDList& oldBlockUsersDD) const {
     if (newBlockedUsers.empty()) return;
-    FollowerDDList blockedHistory = Stamped(newBlockedUsers, clock_.Now(), oldBlockUsersDD);
-
-    store_.SaveList(NewestFirst(blockedHistory), FileName::block_users);
-
-    oldBlockUsersDD = std::move(blockedHistory);
+    // One entry per account: an account already stored, or listed twice, is stored once.
+    absl::flat_hash_set<int64_t> storedIds;
+    storedIds.reserve(oldBlockUsersDD.size() + newBlockedUsers.size());
+    for (const auto& entry : oldBlockUsersDD) storedIds.insert(entry.follower->Id);
+    FollowerList added;
+    for (const auto& account : newBlockedUsers) {
+        if (storedIds.insert(account->Id).second) added.push_back(account);
+    }
+    if (!added.empty()) {
+        FollowerDDList blockedHistory = Stamped(added, clock_.Now(), oldBlockUsersDD);
+        store_.SaveList(blockedHistory, FileName::block_users);
+        oldBlockUsersDD = std::move(blockedHistory);
+    }
     newBlockedUsers.clear();
 }
 

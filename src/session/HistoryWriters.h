@@ -8,7 +8,8 @@
 namespace orbilan {
 
 // Turns a derived list into history: stamps its accounts with one moment, merges them into the history lists,
-// saves those newest first and empties the derived list. Main thread only.
+// saves those and empties the derived list. A history is kept newest first in memory as in its file, so the
+// screens show it in the same order after a save as after the next sign-in. Main thread only.
 //
 // A failed save throws and changes nothing in memory, so leaving the screen again retries the same merge
 // instead of storing the accounts twice.

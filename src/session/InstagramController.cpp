@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "absl/container/flat_hash_set.h"
 #include "host/async/Start.h"
 #include "service/DefaultHttpClient.h"
 #include "session/GameManager.h"
@@ -166,19 +167,62 @@ HistoryWriters InstagramController::Writers() const {
     return HistoryWriters(DiskData(dataDir_.Path(), myUser->Id, log_), clock_);
 }
 
-void InstagramController::SaveNewFollowers() {
-    if (newFollowers.empty()) return;
-    Writers().SaveNewFollowers(newFollowers, oldNewFollowersDD, oldFollowersDD);
+namespace {
+
+// The accounts of `source` whose ids `listed` holds, in source's order.
+FollowerList ListedPart(const FollowerList& source, const FollowerList& listed) {
+    absl::flat_hash_set<int64_t> ids;
+    ids.reserve(listed.size());
+    for (const auto& account : listed) ids.insert(account->Id);
+    FollowerList part;
+    for (const auto& account : source) {
+        if (ids.contains(account->Id)) part.push_back(account);
+    }
+    return part;
 }
 
-void InstagramController::SaveLostFollowers() {
-    if (lostFollowers.empty()) return;
-    Writers().SaveLostFollowers(lostFollowers, oldLostFollowersDD, oldFollowersDD);
+void RemoveAccounts(FollowerList& source, const FollowerList& removed) {
+    absl::flat_hash_set<int64_t> ids;
+    ids.reserve(removed.size());
+    for (const auto& account : removed) ids.insert(account->Id);
+    std::erase_if(source, [&](const FollowerPtr& account) { return ids.contains(account->Id); });
 }
 
-void InstagramController::SaveBlockedUsers() {
-    if (newBlockedUsers.empty()) return;
-    Writers().SaveBlockedUsers(newBlockedUsers, oldBlockUsersDD);
+}  // namespace
+
+void InstagramController::SaveNewFollowers() { SaveNewFollowers(newFollowers); }
+
+void InstagramController::SaveLostFollowers() { SaveLostFollowers(lostFollowers); }
+
+void InstagramController::SaveBlockedUsers() { SaveBlockedUsers(newBlockedUsers); }
+
+void InstagramController::SaveNewFollowers(const FollowerList& listed) {
+    FollowerList saved = ListedPart(newFollowers, listed);
+    if (saved.empty()) return;
+    const FollowerList stored = saved;
+    Writers().SaveNewFollowers(saved, oldNewFollowersDD, oldFollowersDD);
+    RemoveAccounts(newFollowers, stored);
+}
+
+void InstagramController::SaveLostFollowers(const FollowerList& listed) {
+    FollowerList saved = ListedPart(lostFollowers, listed);
+    if (saved.empty()) return;
+    const FollowerList stored = saved;
+    Writers().SaveLostFollowers(saved, oldLostFollowersDD, oldFollowersDD);
+    RemoveAccounts(lostFollowers, stored);
+}
+
+void InstagramController::SaveBlockedUsers(const FollowerList& listed) {
+    FollowerList saved = ListedPart(newBlockedUsers, listed);
+    if (saved.empty()) return;
+    const FollowerList stored = saved;
+    Writers().SaveBlockedUsers(saved, oldBlockUsersDD);
+    RemoveAccounts(newBlockedUsers, stored);
+}
+
+void InstagramController::SaveList(const FollowerList& list, FileName name) const {
+    if (!myUser) throw std::logic_error("saving a list needs a signed-in account");
+    DiskData(dataDir_.Path(), myUser->Id, log_).SaveList(list, name);
 }
 
 }  // namespace orbilan

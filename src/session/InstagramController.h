@@ -111,6 +111,13 @@ public:
     void SaveNewFollowers();
     void SaveLostFollowers();
     void SaveBlockedUsers();
+    // The same for the accounts of the derived list that a screen listed: those still in the derived list are
+    // stored and leave it, others a later run put there stay. A failed write throws and changes nothing.
+    void SaveNewFollowers(const FollowerList& listed);
+    void SaveLostFollowers(const FollowerList& listed);
+    void SaveBlockedUsers(const FollowerList& listed);
+    // Writes one of myUser's account lists (profile viewers, secret admirers). Throws when it cannot.
+    void SaveList(const FollowerList& list, FileName name) const;
 
     // Fetch wrappers. Each resumes on its caller's executor; a field is replaced, on the main thread, only when
     // its fetch succeeded; errors reach the caller unchanged.

@@ -32,7 +32,7 @@ TEST_F(HistoryEntryTest, NewFollowersGoToTheirHistoryNewestFirstAndOnlyOnce) {
     controller->SaveNewFollowers();
 
     EXPECT_TRUE(controller->newFollowers.empty());
-    EXPECT_EQ(Ids(controller->oldNewFollowersDD), (Ids64{120, 101, 102, 103})) << "memory keeps its order";
+    EXPECT_EQ(Ids(controller->oldNewFollowersDD), (Ids64{101, 102, 103, 120})) << "memory as in the file";
     const FollowerDDList saved = Store().LoadList<FollowerDD>(FileName::new_followers);
     EXPECT_EQ(Ids(saved), (Ids64{101, 102, 103, 120})) << "the file lists the newest first";
     EXPECT_EQ(saved[0].timestamp, clock->Now());

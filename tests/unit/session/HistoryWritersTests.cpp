@@ -41,10 +41,10 @@ TEST_F(HistoryWritersTest, NewFollowersGetOneMomentAndLeadTheSavedFilesInTheirOr
     writers.SaveNewFollowers(newFollowers, oldNew, oldFollowers);
 
     EXPECT_TRUE(newFollowers.empty());
-    // In memory the new entries go to the end; only the saved copies are ordered.
-    EXPECT_EQ(Ids(oldNew), (Ids_{1, 2, 7, 5, 6}));
-    EXPECT_EQ(Ids(oldFollowers), (Ids_{3, 4, 7, 5, 6}));
-    EXPECT_EQ(oldNew[2].follower, oldFollowers[2].follower) << "both histories hold the same account";
+    // Memory is ordered like the files, so a screen shows the same order before and after the next sign-in.
+    EXPECT_EQ(Ids(oldNew), (Ids_{7, 5, 6, 1, 2}));
+    EXPECT_EQ(Ids(oldFollowers), (Ids_{7, 5, 6, 4, 3}));
+    EXPECT_EQ(oldNew[0].follower, oldFollowers[0].follower) << "both histories hold the same account";
 
     FollowerDDList savedNew = Stored(FileName::new_followers);
     EXPECT_EQ(Ids(savedNew), (Ids_{7, 5, 6, 1, 2}));
@@ -60,7 +60,7 @@ TEST_F(HistoryWritersTest, LostFollowersLeaveEveryStoredEntryWithTheirId) {
     writers.SaveLostFollowers(lost, oldLost, oldFollowers);
 
     EXPECT_TRUE(lost.empty());
-    EXPECT_EQ(Ids(oldLost), (Ids_{8, 2, 9}));
+    EXPECT_EQ(Ids(oldLost), (Ids_{2, 9, 8}));
     EXPECT_EQ(Ids(oldFollowers), (Ids_{1, 3}));
     EXPECT_EQ(Ids(Stored(FileName::lost_followers)), (Ids_{2, 9, 8}));
     EXPECT_EQ(Ids(Stored(FileName::followers)), (Ids_{1, 3}));
@@ -73,7 +73,7 @@ TEST_F(HistoryWritersTest, BlockedUsersGoOnlyToTheBlockedHistory) {
     writers.SaveBlockedUsers(newBlocked, oldBlocked);
 
     EXPECT_TRUE(newBlocked.empty());
-    EXPECT_EQ(Ids(oldBlocked), (Ids_{4, 5}));
+    EXPECT_EQ(Ids(oldBlocked), (Ids_{5, 4}));
     EXPECT_EQ(Ids(Stored(FileName::block_users)), (Ids_{5, 4}));
     EXPECT_FALSE(Exists(FileName::followers));
 }
@@ -93,7 +93,7 @@ TEST_F(HistoryWritersTest, EmptySourceWritesNothing) {
     std::filesystem::remove(store.FilePath(FileName::block_users));
     writers.SaveBlockedUsers(newBlocked, prunedHistory);
     EXPECT_FALSE(Exists(FileName::block_users));
-    EXPECT_EQ(Ids(prunedHistory), (Ids_{1, 3}));
+    EXPECT_EQ(Ids(prunedHistory), (Ids_{3, 1}));
 }
 
 TEST_F(HistoryWritersTest, FailedSaveChangesNothingSoARetryStoresEachAccountOnce) {
@@ -111,8 +111,32 @@ TEST_F(HistoryWritersTest, FailedSaveChangesNothingSoARetryStoresEachAccountOnce
 
     std::filesystem::create_directory(broken);
     brokenWriters.SaveNewFollowers(newFollowers, oldNew, oldFollowers);
-    EXPECT_EQ(Ids(oldNew), (Ids_{1, 7}));
+    EXPECT_EQ(Ids(oldNew), (Ids_{7, 1}));
     EXPECT_EQ(Ids(brokenStore.LoadList<FollowerDD>(FileName::followers)), (Ids_{7, 1}));
+}
+
+TEST_F(HistoryWritersTest, BlockedAccountsAreStoredOnceEach) {
+    FollowerDDList oldBlocked = Entries({4}, earlier);
+    FollowerList newBlocked = Accounts({5, 4, 5, 6});
+
+    writers.SaveBlockedUsers(newBlocked, oldBlocked);
+
+    EXPECT_TRUE(newBlocked.empty());
+    EXPECT_EQ(Ids(oldBlocked), (Ids_{5, 6, 4}));
+    EXPECT_EQ(Ids(Stored(FileName::block_users)), (Ids_{5, 6, 4}));
+}
+
+TEST_F(HistoryWritersTest, AHistoryOutOfOrderIsSortedNewestFirstWithTheNewEntries) {
+    FollowerDDList oldNew = Entries({1}, earlier);
+    oldNew.push_back(FollowerDD{Account(2), earlier + 2h});
+    FollowerDDList later = Entries({3}, clock.Now() + 1h);  // a clock set back since
+    FollowerList newFollowers = Accounts({9});
+
+    writers.SaveNewFollowers(newFollowers, oldNew, later);
+
+    EXPECT_EQ(Ids(oldNew), (Ids_{9, 2, 1}));
+    EXPECT_EQ(Ids(later), (Ids_{3, 9}));
+    EXPECT_EQ(Ids(Stored(FileName::followers)), (Ids_{3, 9}));
 }
 
 TEST(HistoryOrder, NewestFirstKeepsTheOrderOfEqualMoments) {
