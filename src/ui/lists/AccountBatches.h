@@ -1,10 +1,8 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <vector>
 
-#include "host/async/Routine.h"
 #include "service/models/Follower.h"
 
 namespace orbilan {
@@ -20,9 +18,10 @@ struct AccountEntry {
 // revealed; a profile viewer's flag is then cleared, a secret admirer's stays.
 enum class NewMark { Listed, ProfileViewerFlag, SecretAdmirerFlag };
 
-// Which entries of a list screen are revealed. A screen reveals its entries in batches of DELTA_ITEMS + 1 as the
-// user reaches the bottom; the list view shows the revealed prefix. Everything a row shows is read here, once,
-// when its entry is revealed, so a recycled row shows exactly what a fresh one would.
+// The entries of a list screen and how many are revealed. The screen reveals them in batches of DELTA_ITEMS + 1
+// as the user reaches the bottom (host::RevealInBatches), or all at once; the list view shows the revealed
+// prefix. A row's new marker is read here, once, when its entry is revealed, so a recycled row shows exactly
+// what a fresh one would.
 class AccountBatches {
 public:
     static constexpr int DELTA_ITEMS = 21;
@@ -36,28 +35,18 @@ public:
     size_t Revealed() const { return revealed_; }
     bool AllRevealed() const { return revealed_ == entries_.size(); }
 
-    // Reveals the next batch (or all that is left) and yields how many entries it revealed.
-    size_t RevealNext();
-    void RevealAll();
+    // Reveals entries [Revealed(), end): reads their markers (and clears a profile viewer's flag).
+    void RevealUpTo(size_t end);
+    void RevealAll() { RevealUpTo(entries_.size()); }
 
     // Valid for revealed entries; a marker read at reveal time stays with the entry.
     const AccountEntry& Entry(size_t index) const { return entries_[index]; }
     const std::vector<AccountEntry>& Entries() const { return entries_; }
 
 private:
-    void Reveal(size_t count);
-
     std::vector<AccountEntry> entries_;
     NewMark mark_ = NewMark::Listed;
     size_t revealed_ = 0;
 };
-
-// The batch routine of a list screen: reveals a batch, and after every full batch waits a frame and then until
-// the list is scrolled to its bottom before revealing the next; ends when every entry is revealed. So a list of
-// exactly one batch pauses once and ends when resumed. `revealed` runs after each batch with the new count,
-// `ended` when the routine ends.
-host::Routine RevealInBatches(AccountBatches& batches, std::function<bool()> atBottom,
-                              std::function<void(size_t revealedCount)> revealed,
-                              std::function<void()> ended = nullptr);
 
 }  // namespace orbilan

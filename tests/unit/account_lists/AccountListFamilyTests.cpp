@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "../session/SessionTestSupport.h"
-#include "host/engine/Engine.h"
 #include "host/platform/Clock.h"
 #include "host/platform/Log.h"
 #include "session/DiskData.h"
@@ -100,46 +99,14 @@ TEST_F(AccountListTest, BatchesOfTwentyTwoRunFromTheNewListIntoTheStoredOne) {
         std::vector<size_t> sizes;
         while (!batches.AllRevealed()) {
             const size_t from = batches.Revealed();
-            sizes.push_back(batches.RevealNext());
+            batches.RevealUpTo(from + AccountBatches::BATCH_SIZE);
+            sizes.push_back(batches.Revealed() - from);
             for (size_t i = from; i < batches.Revealed(); ++i) {
                 EXPECT_EQ(batches.Entry(i).isNew, i < static_cast<size_t>(c.newCount)) << "entry " << i;
             }
         }
         EXPECT_EQ(sizes, c.batches);
         EXPECT_EQ(EntryIds(batches, 0, 1).front(), c.newCount ? 1000 : 5000);
-    }
-}
-
-TEST_F(AccountListTest, TheBatchRoutinePausesAfterEveryFullBatchUntilTheBottomIsReached) {
-    host::Engine engine{std::make_shared<host::VirtualClock>()};
-    struct Case {
-        size_t entries;
-        std::vector<size_t> revealedPerBottomReach;
-    };
-    // Exactly one batch: it pauses once and ends when resumed, revealing nothing more.
-    const Case cases[] = {{40, {22, 40}}, {22, {22, 22}}, {44, {22, 44, 44}}, {5, {5}}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.entries);
-        std::vector<AccountEntry> entries;
-        for (const auto& account : Range(1, static_cast<int64_t>(c.entries))) entries.push_back({account, false});
-        AccountBatches batches(std::move(entries), NewMark::Listed);
-        host::RoutineOwner owner;
-        bool atBottom = false;
-        bool ended = false;
-        owner.StartRoutine(RevealInBatches(
-            batches, [&] { return atBottom; }, nullptr, [&] { ended = true; }));
-        std::vector<size_t> seen{batches.Revealed()};
-        for (size_t reach = 1; reach < c.revealedPerBottomReach.size(); ++reach) {
-            for (int i = 0; i < 5; ++i) engine.Step(0.016);
-            EXPECT_EQ(batches.Revealed(), seen.back()) << "nothing more before the bottom is reached";
-            EXPECT_FALSE(ended);
-            atBottom = true;
-            engine.Step(0.016);
-            atBottom = false;
-            seen.push_back(batches.Revealed());
-        }
-        EXPECT_TRUE(ended);
-        EXPECT_EQ(seen, c.revealedPerBottomReach);
     }
 }
 
@@ -157,14 +124,14 @@ TEST_F(AccountListTest, ProfileViewersAreMarkedOnceAndSecretAdmirersKeepTheirMar
         AccountListSnapshot viewers = TakeAccountListSnapshot(AccountListKind::ProfileViewers, session);
         EXPECT_EQ(EntryIds(viewers.batches, 0, 6), opening == 0 ? (Ids_{3, 6, 1, 2, 4, 5}) : (Ids_{1, 2, 3, 4, 5, 6}))
             << "new first, otherwise in the session's order";
-        viewers.batches.RevealNext();
+        viewers.batches.RevealUpTo(AccountBatches::BATCH_SIZE);
         EXPECT_EQ(Marked(viewers.batches, 0, 6), opening == 0 ? 2u : 0u);
         EXPECT_FALSE(session.nonFollowerViewers[2]->IsNewProfileViewer) << "cleared once its row exists";
         RunClosingWork(viewers, session, log);
 
         AccountListSnapshot admirers = TakeAccountListSnapshot(AccountListKind::SecretAdmirers, session);
         EXPECT_EQ(Ids(session.secretAdmirers), (Ids_{9, 7, 8})) << "the session's list itself is sorted";
-        admirers.batches.RevealNext();
+        admirers.batches.RevealUpTo(AccountBatches::BATCH_SIZE);
         EXPECT_TRUE(admirers.batches.Entry(0).isNew);
         EXPECT_EQ(Marked(admirers.batches, 0, 3), 1u);
         RunClosingWork(admirers, session, log);
@@ -179,7 +146,7 @@ TEST_F(AccountListTest, OnlyRevealedProfileViewersLoseTheirMark) {
     session.newProfileViewers = 30;
 
     AccountListSnapshot viewers = TakeAccountListSnapshot(AccountListKind::ProfileViewers, session);
-    viewers.batches.RevealNext();
+    viewers.batches.RevealUpTo(AccountBatches::BATCH_SIZE);
     const std::optional<DashboardCount> count = RunClosingWork(viewers, session, log);
 
     ASSERT_TRUE(count);
