@@ -47,8 +47,11 @@ OrbilanApp::OrbilanApp(AppOptions options)
 
     engine_ = std::make_unique<host::Engine>(clock_, log_);
     dataDir_ = std::make_unique<host::DataDir>(host::DataDir::DefaultFolder(options_.dataDir));
+    // Saves cut short by a crash or a kill left their temporary files; nothing else writes here yet.
+    const size_t stale = host::RemoveStaleTemporaries(dataDir_->Path());
     fileSink_ = std::make_shared<host::FileSink>(dataDir_->Join(LOG_FILE_NAME));
     if (fileSink_->IsOpen()) log_->AddSink(fileSink_);
+    if (stale > 0) log_->Info("Removed " + std::to_string(stale) + " unfinished temporary files");
     prefs_ = std::make_unique<host::Prefs>(dataDir_->Join(host::PREFS_FILE_NAME), *log_);
 
     // The window, or an offscreen surface of the same size when there is no display (or none is wanted).

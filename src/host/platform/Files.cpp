@@ -1,13 +1,16 @@
 #include "host/platform/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <system_error>
 
 namespace host {
@@ -114,6 +117,18 @@ std::optional<Bytes> ReadWhole(const std::string& path) {
 
 namespace {
 
+constexpr std::string_view TEMPORARY_MARK = ".tmp-";
+constexpr size_t TEMPORARY_SUFFIX = 6;  // the XXXXXX of mkostemp
+
+bool IsTemporaryName(std::string_view name) {
+    const size_t mark = name.rfind(TEMPORARY_MARK);
+    if (mark == std::string_view::npos || mark == 0) return false;
+    const std::string_view suffix = name.substr(mark + TEMPORARY_MARK.size());
+    return suffix.size() == TEMPORARY_SUFFIX && std::all_of(suffix.begin(), suffix.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+           });
+}
+
 enum class Existing { Replace, Keep };
 
 // Writes a complete, flushed temporary file and then puts it in place; returns false when Existing::Keep
@@ -122,7 +137,7 @@ bool PlaceFile(const std::string& path, std::span<const uint8_t> bytes, Existing
     const std::string folder = FolderOf(path);
     // The temporary name must be unique: two writers of different files in one folder never collide, and a
     // temporary left by a crash is never reused half-written.
-    std::string temp = path + ".tmp-XXXXXX";
+    std::string temp = path + std::string(TEMPORARY_MARK) + std::string(TEMPORARY_SUFFIX, 'X');
     FileDescriptor file(::mkostemp(temp.data(), O_CLOEXEC));
     if (file.Get() < 0) ThrowErrno(errno, "cannot create a temporary file for", path);
 
@@ -163,6 +178,23 @@ bool WriteNewFileAtomic(const std::string& path, std::span<const uint8_t> bytes)
 
 void WriteFileAtomic(const std::string& path, std::string_view text) {
     WriteFileAtomic(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+size_t RemoveStaleTemporaries(const std::string& folder) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
+    if (!dir) return 0;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (IsTemporaryName(entry->d_name)) stale.emplace_back(entry->d_name);
+    }
+    size_t removed = 0;
+    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    for (const std::string& name : stale) {
+        struct stat info {};
+        const std::string file = prefix + name;
+        if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(file.c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) { return ReadWhole<std::vector<uint8_t>>(path); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -18,6 +19,11 @@ void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes);
 void WriteFileAtomic(const std::string& path, std::string_view text);
 // The same for a file that must not exist yet: returns false, writing nothing, when the name is taken.
 bool WriteNewFileAtomic(const std::string& path, std::span<const uint8_t> bytes);
+
+// Removes the temporary files that interrupted atomic writes left in the folder (a killed process never gets to
+// remove its own). Only for a folder no other process writes into at the same time; call it at start. Returns
+// how many were removed.
+size_t RemoveStaleTemporaries(const std::string& folder);
 
 // The whole content of a file, or nothing when it does not exist. Any other failure (no permission, a folder,
 // an I/O error) throws std::system_error, so callers can tell "never written" from "cannot be read".

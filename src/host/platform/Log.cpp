@@ -1,5 +1,9 @@
 #include "host/platform/Log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace host {
@@ -43,17 +47,66 @@ void ConsoleSink::Write(LogLevel level, std::string_view line) {
     std::fflush(out);
 }
 
-FileSink::FileSink(const std::string& path) : file_(std::fopen(path.c_str(), "a")) {}
+FileSink::FileSink(const std::string& path, Limits limits) : path_(path), limits_(limits) {
+    limits_.maxLineBytes = std::max<size_t>(limits_.maxLineBytes, 64);
+    limits_.olderFiles = std::max(limits_.olderFiles, 0);
+    Open();
+}
 
 FileSink::~FileSink() {
     if (file_) std::fclose(file_);
 }
 
+void FileSink::Open() {
+    // The log names accounts and holds their lists' pages: private, like the list files. A file left by an
+    // older version with wider rights is narrowed.
+    int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    struct stat info {};
+    if (::fchmod(fd, 0600) != 0 || ::fstat(fd, &info) != 0) {
+        ::close(fd);
+        return;
+    }
+    file_ = ::fdopen(fd, "a");
+    if (!file_) {
+        ::close(fd);
+        return;
+    }
+    size_ = static_cast<size_t>(info.st_size);
+}
+
+void FileSink::Rotate() {
+    std::fclose(file_);
+    file_ = nullptr;
+    if (limits_.olderFiles == 0) {
+        ::unlink(path_.c_str());
+    } else {
+        for (int n = limits_.olderFiles - 1; n >= 1; --n) {
+            ::rename((path_ + "." + std::to_string(n)).c_str(), (path_ + "." + std::to_string(n + 1)).c_str());
+        }
+        ::rename(path_.c_str(), (path_ + ".1").c_str());
+    }
+    Open();
+}
+
 void FileSink::Write(LogLevel level, std::string_view line) {
     if (!file_) return;
-    std::fprintf(file_, "[%.*s] %.*s\n", static_cast<int>(LogLevelName(level).size()), LogLevelName(level).data(),
-                 static_cast<int>(line.size()), line.data());
+    std::string cut;
+    if (line.size() > limits_.maxLineBytes) {
+        cut = std::string(line.substr(0, limits_.maxLineBytes)) + "... (" + std::to_string(line.size()) +
+              " characters)";
+        line = cut;
+    }
+    const std::string_view name = LogLevelName(level);
+    const size_t bytes = name.size() + line.size() + 4;  // "[", "] ", "\n"
+    if (size_ > 0 && size_ + bytes > limits_.maxFileBytes) {
+        Rotate();
+        if (!file_) return;
+    }
+    std::fprintf(file_, "[%.*s] %.*s\n", static_cast<int>(name.size()), name.data(), static_cast<int>(line.size()),
+                 line.data());
     std::fflush(file_);
+    size_ += bytes;
 }
 
 void CaptureSink::Write(LogLevel level, std::string_view line) {

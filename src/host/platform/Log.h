@@ -41,10 +41,18 @@ public:
     void Write(LogLevel level, std::string_view line) override;
 };
 
-// Appends to a file (in the data folder, usually); the file is flushed after every line.
+// Appends to a file (in the data folder, usually), readable by the user only; flushed after every line.
+// Bounded: once the file would pass maxFileBytes it becomes path.1 (path.1 becomes path.2, ...) and a new one is
+// started, keeping olderFiles of them; a line longer than maxLineBytes is cut (answer bodies are logged whole).
 class FileSink final : public ILogSink {
 public:
-    explicit FileSink(const std::string& path);
+    struct Limits {
+        size_t maxFileBytes = 4u << 20;
+        int olderFiles = 2;
+        size_t maxLineBytes = 64u << 10;
+    };
+    explicit FileSink(const std::string& path) : FileSink(path, Limits{}) {}
+    FileSink(const std::string& path, Limits limits);
     ~FileSink() override;
     FileSink(const FileSink&) = delete;
     FileSink& operator=(const FileSink&) = delete;
@@ -52,7 +60,13 @@ public:
     void Write(LogLevel level, std::string_view line) override;
 
 private:
+    void Open();
+    void Rotate();
+
+    std::string path_;
+    Limits limits_;
     std::FILE* file_ = nullptr;
+    size_t size_ = 0;
 };
 
 // Keeps every line for tests to read.

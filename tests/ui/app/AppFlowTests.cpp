@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "host/platform/FakeDevice.h"
@@ -29,7 +30,6 @@ protected:
                   ("orbilan-app-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dataDir);
-        AppOptions options;
         options.headless = true;
         options.quiet = true;
         options.dataDir = dataDir.string();
@@ -78,6 +78,7 @@ protected:
     sim::Scenario scenario;
     std::unique_ptr<sim::Simulator> simulator;
     std::filesystem::path dataDir;
+    AppOptions options;
     std::unique_ptr<OrbilanApp> app;
 };
 
@@ -114,6 +115,17 @@ TEST_F(AppFlow, AWrongPasswordKeepsTheFormWithItsMessage) {
     auto* form = app->Canvas().GetCurrentNextBodyUI()->GetComponent<LoginInstagramController>();
     ASSERT_NE(form, nullptr);
     EXPECT_FALSE(form->errorText->GetText().empty());
+}
+
+// A save that a kill cut short left its temporary file; the next start removes it, and the log it starts is private.
+TEST_F(AppFlow, AStartRemovesWhatKilledSavesLeftAndKeepsItsLogPrivate) {
+    app.reset();
+    const auto stale = dataDir / "1790000001followers.tmp-Q1w2E3";
+    { std::ofstream(stale) << "half a list"; }
+    app = std::make_unique<OrbilanApp>(options);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    const auto perms = std::filesystem::status(dataDir / "orbilan.log").permissions();
+    EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(AppFlow, BackClosesTheFormThenQuitsFromTheSignInScreen) {

@@ -119,3 +119,24 @@ TEST(FilesTest, MoveAsideKeepsEveryEarlierCopy) {
 
 }  // namespace
 }  // namespace host
+
+namespace host {
+namespace {
+
+// What killed saves leave behind goes at the next start; everything else in the folder stays.
+TEST(FilesTest, StaleTemporariesAreRemovedAndNothingElse) {
+    testing::TempDir dir;
+    for (const char* name : {"42followers", "42followers.tmp-AbC123", "prefs.tmp-zzzzzz", "notes.tmp-1234567",
+                             "x.tmp-12345", ".tmp-abcdef", "42new_followers.unreadable-20260101T000000Z"}) {
+        WriteFileAtomic(dir.File(name), std::string_view("x"));
+    }
+    std::filesystem::create_directory(dir.Path() / "folder.tmp-abcdef");
+
+    EXPECT_EQ(RemoveStaleTemporaries(dir.Path().string()), 2u);
+    EXPECT_THAT(dir.Names(), ElementsAre(".tmp-abcdef", "42followers", "42new_followers.unreadable-20260101T000000Z",
+                                         "folder.tmp-abcdef", "notes.tmp-1234567", "x.tmp-12345"));
+    EXPECT_EQ(RemoveStaleTemporaries(dir.File("missing")), 0u);
+}
+
+}  // namespace
+}  // namespace host
