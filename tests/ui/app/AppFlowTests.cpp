@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+
+#include <stdlib.h>
 #include <memory>
 
 #include "host/platform/FakeDevice.h"
@@ -26,10 +28,10 @@ protected:
         scenario = sim::Scenario::FromFile(std::string(ORBILAN_RESOURCE_DIR) + "/scenarios/demo.json");
         simulator = std::make_unique<sim::Simulator>(scenario);
         simulator->Start();
-        dataDir = std::filesystem::temp_directory_path() /
-                  ("orbilan-app-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dataDir);
+        // A folder of our own: a fixed name in the shared temporary folder may belong to another user's run.
+        std::string pattern = (std::filesystem::temp_directory_path() / "orbilan-app-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dataDir = pattern;
         options.headless = true;
         options.quiet = true;
         options.dataDir = dataDir.string();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../../unit/platform/TestSupport.h"
 #include "PixelProbe.h"
 #include "host/render/Painter.h"
 #include "host/render/RenderTarget.h"
@@ -101,7 +102,8 @@ TEST(RenderTargetTest, SavedScreenshotDecodesToWhatWasDrawn) {
     Painter painter(target.Renderer());
     painter.BeginFrame(BACKGROUND);
     painter.FillRect({0, 0, 32, 48}, INK);
-    const std::string path = ::testing::TempDir() + "render_target_shot.png";
+    host::testing::TempDir shots;  // our own folder: the shared one may hold another user's files
+    const std::string path = shots.File("render_target_shot.png");
     std::string error;
     ASSERT_TRUE(target.SavePng(path, &error)) << error;
 
@@ -116,7 +118,7 @@ TEST(RenderTargetTest, SavedScreenshotDecodesToWhatWasDrawn) {
     EXPECT_EQ(decoded->height, 48);
     EXPECT_TRUE(Near(PixelAt(*decoded, 10, 10), INK));
     EXPECT_TRUE(Near(PixelAt(*decoded, 50, 10), BACKGROUND));
-    EXPECT_FALSE(target.SavePng(::testing::TempDir() + "no/such/folder/shot.png", &error));
+    EXPECT_FALSE(target.SavePng(shots.File("no/such/folder/shot.png"), &error));
     EXPECT_FALSE(error.empty());
 }
 

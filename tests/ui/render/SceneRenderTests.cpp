@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "../../unit/platform/TestSupport.h"
 #include "PixelProbe.h"
 #include "host/platform/Texture2D.h"
 #include "host/render/RoundedCorners.h"
@@ -145,7 +146,8 @@ struct SceneRenderFixture : ::testing::Test {
 TEST_F(SceneRenderFixture, TextsAndPicturesLandWhereTheLayoutPutsThem) {
     content->Rect().anchoredPosition.y = 500;  // five rows of 90 + 10 scrolled away
     Picture p = Frame();
-    std::string path = ::testing::TempDir() + "scene_render_fixture.png";
+    host::testing::TempDir shots;  // our own folder: the shared one may hold another user's files
+    const std::string path = shots.File("scene_render_fixture.png");
     ASSERT_TRUE(target.SavePng(path));
     std::cout << "screenshot: " << path << "\n";
 

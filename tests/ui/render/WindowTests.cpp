@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "../../unit/platform/TestSupport.h"
 #include "PixelProbe.h"
 #include "host/engine/Engine.h"
 #include "host/platform/Clock.h"
@@ -125,7 +126,8 @@ TEST_F(WindowTest, TheEngineDrawsIntoARealWindowAndTakesItsClicks) {
     engine.Step(1.0 / 60.0);
     EXPECT_EQ(clicks, 1);
 
-    const std::string path = ::testing::TempDir() + "window_screenshot.png";
+    host::testing::TempDir shots;  // our own folder: the shared one may hold another user's files
+    const std::string path = shots.File("window_screenshot.png");
     ASSERT_TRUE(window.SavePng(path));
     std::cout << "screenshot: " << path << (window.IsSoftware() ? " (software renderer)\n" : "\n");
     Picture shot = *window.ReadPixels();
