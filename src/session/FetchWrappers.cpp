@@ -85,7 +85,8 @@ host::Task<int32_t> InstagramController::GetOtherUserStories(int32_t index) {
 }
 
 host::Task<std::optional<Page<Media>>> InstagramController::GetMediasPageByUserId(int64_t userId, int32_t count,
-                                                                                   std::string endCursor) {
+                                                                                   std::string endCursor,
+                                                                                   std::function<bool()> callerGone) {
     std::shared_ptr<Instagram> client = SignedInClient();
     host::CancellationToken gone = lifetime_.Token();
     bool gaveUp = false;
@@ -96,7 +97,7 @@ host::Task<std::optional<Page<Media>>> InstagramController::GetMediasPageByUserI
         // The caller gets nothing and does not report it: the error is shown here, on the main thread.
         host::AsyncContext* context = host::AsyncContext::Current();
         if (context && !context->IsMainThread()) co_await host::SwitchToMainThread();
-        if (!gone.IsCancelled()) {
+        if (!gone.IsCancelled() && !(callerGone && callerGone())) {
             Shell().OpenPopUp("ErrorUI");
             Shell().SetErrorPopUpText(Localized("ERROR_UI.CANNOT_DOWNLOAD_PICTURES"));
         }

@@ -127,9 +127,10 @@ public:
     // A download that fails also ends in END (medias unchanged), so screens waiting for END stop waiting.
     host::Task<void> GetMyMedias();
     // One page of any account's posts; after three failed attempts none, with "ERROR_UI.CANNOT_DOWNLOAD_PICTURES"
-    // shown in the error pop-up.
+    // shown in the error pop-up, unless callerGone says by then that the screen which asked has closed.
     host::Task<std::optional<Page<Media>>> GetMediasPageByUserId(int64_t userId, int32_t count,
-                                                                  std::string endCursor);
+                                                                  std::string endCursor,
+                                                                  std::function<bool()> callerGone = {});
     // Starts a new otherUsersStories (the tray's page list) and replaces stories.
     host::Task<void> GetStories();
     // Replaces otherUsersStories with page `index` of the tray (partly filled when the fetch fails) and yields

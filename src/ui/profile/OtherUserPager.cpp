@@ -11,18 +11,26 @@ void OtherUserPager::StartShowNextPosts() {
     StartRoutine(ShowNextPosts());
 }
 
+host::Task<std::optional<Page<Media>>> OtherUserPager::Fetch(std::string endCursor) {
+    std::function<bool()> gone = [alive = AliveToken()] {
+        const auto guard = alive.lock();
+        return !guard || guard->stopped.load(std::memory_order_acquire);
+    };
+    return hooks_.fetchPage(std::move(endCursor), std::move(gone));
+}
+
 host::Routine OtherUserPager::LoadFirstMedias() {
     while (!nextMediasPage) {
         if (!mediasPage) {
             host::WaitForSeconds pause(1.0);
             co_await pause;
-            mediasPage = co_await hooks_.fetchPage("");
+            mediasPage = co_await Fetch("");
         } else if (mediasPage->endCursor.empty()) {
             host::WaitForSeconds pause(1.0);
             co_await pause;
             nextMediasPage = Page<Media>{};
         } else {
-            nextMediasPage = co_await hooks_.fetchPage(mediasPage->endCursor);
+            nextMediasPage = co_await Fetch(mediasPage->endCursor);
         }
     }
     log_.Info("LoadFirstMedias " + std::to_string(mediasPage->list.size()));
@@ -39,7 +47,7 @@ host::Routine OtherUserPager::ShowNextPosts() {
     std::optional<Page<Media>> next = std::exchange(nextMediasPage, std::nullopt);
     fetchingPage = true;
     while (!next) {
-        next = co_await hooks_.fetchPage(mediasPage->endCursor);
+        next = co_await Fetch(mediasPage->endCursor);
         if (next) break;
         host::WaitForSeconds pause(1.0);
         co_await pause;

@@ -22,8 +22,10 @@ public:
     static constexpr int32_t DELTA_POST = 21;
 
     struct Hooks {
-        // One page request after the given cursor ("" for the first page); none when it gave up.
-        std::function<host::Task<std::optional<Page<Media>>>(std::string endCursor)> fetchPage;
+        // One page request after the given cursor ("" for the first page); none when it gave up. A request
+        // under way when the pager goes runs to its end; pagerGone then tells it to show no error for it.
+        std::function<host::Task<std::optional<Page<Media>>>(std::string endCursor, std::function<bool()> pagerGone)>
+            fetchPage;
         // The first page and the page after it are known.
         std::function<void(const Page<Media>& firstPage)> firstMediasLoaded;
         // Posts to add to the grid, in order.
@@ -46,6 +48,7 @@ public:
 private:
     host::Routine LoadFirstMedias();
     host::Routine ShowNextPosts();
+    host::Task<std::optional<Page<Media>>> Fetch(std::string endCursor);
 
     Hooks hooks_;
     host::Log& log_;

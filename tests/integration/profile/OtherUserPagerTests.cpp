@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,8 +41,9 @@ protected:
     void Open(int64_t account) {
         account_ = account;
         OtherUserPager::Hooks hooks;
-        hooks.fetchPage = [this](std::string endCursor) {
-            return controller->GetMediasPageByUserId(account_, OtherUserPager::DELTA_POST, std::move(endCursor));
+        hooks.fetchPage = [this](std::string endCursor, std::function<bool()> pagerGone) {
+            return controller->GetMediasPageByUserId(account_, OtherUserPager::DELTA_POST, std::move(endCursor),
+                                                     std::move(pagerGone));
         };
         hooks.firstMediasLoaded = [this](const Page<Media>& first) {
             ++loaded;
@@ -60,6 +64,17 @@ protected:
             count += variables && variables->find("\"" + std::to_string(account_) + "\"") != std::string::npos;
         }
         return count;
+    }
+
+    // Frames stepped until done, for up to 5 seconds of real time: requests under way take real time.
+    bool WaitReal(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            engine.Step(FRAME);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 
     bool Loaded() { return engine.StepUntil([&] { return loaded == 1; }, FRAME, 4000); }
@@ -132,6 +147,7 @@ TEST_F(OtherUserPagerTest, AFailedPageIsAskedAgainUntilItComes) {
         fault.page = c.failingPage;
         simulator->AddFault(fault);
         capture->Clear();
+        shell.calls.clear();
         shown.clear();
         loaded = 0;
         Open(FIFTY);
@@ -140,12 +156,12 @@ TEST_F(OtherUserPagerTest, AFailedPageIsAskedAgainUntilItComes) {
         while (pager->IsMoreAvailable()) ASSERT_TRUE(ReachBottom());
         EXPECT_EQ(shown, PostIds(0, 50));
         EXPECT_EQ(capture->Count("GetMediasByUserId() Errors 3"), static_cast<size_t>(c.failures / 3));
+        EXPECT_EQ(std::count(shell.calls.begin(), shell.calls.end(), "OpenPopUp ErrorUI"), c.failures / 3);
         EXPECT_TRUE(simulator->PendingFaults().empty());
     }
 }
 
-TEST_F(OtherUserPagerTest, NothingResumesOnceTheScreenIsGone) {
-    // A page in flight when the screen goes: its answer reaches nobody.
+TEST_F(OtherUserPagerTest, APageUnderWayWhenTheScreenGoesReachesNobody) {
     sim::Fault hang = MakeFault(sim::Endpoint::Medias, sim::FaultKind::Hang);
     hang.page = 1;
     simulator->AddFault(hang);
@@ -153,21 +169,29 @@ TEST_F(OtherUserPagerTest, NothingResumesOnceTheScreenIsGone) {
     ASSERT_TRUE(engine.StepUntil([&] { return PageRequests() == 2; }, FRAME, 4000));
     pager.reset();
     simulator->ReleaseHangs();
-    for (int i = 0; i < 200; ++i) engine.Step(FRAME);
+    // The dropped attempt is followed by the request's other two, which succeed; nobody takes their page.
+    ASSERT_TRUE(WaitReal([&] { return capture->Contains("Media page counting: 21") && PageRequests() >= 3; }));
+    for (int i = 0; i < 100; ++i) engine.Step(FRAME);
     EXPECT_EQ(loaded, 0);
+    EXPECT_TRUE(shown.empty());
+}
 
-    // A page that keeps failing is asked every second while the screen exists, and never after.
+// A page that keeps failing is asked again while the screen exists, and never after: the request under way when
+// the screen closes makes its attempts and gives up without an error pop-up for a closed screen.
+TEST_F(OtherUserPagerTest, ARetryEndsWithTheScreenAndShowsNoErrorForIt) {
     sim::Fault failing = MakeFault(sim::Endpoint::Medias, sim::FaultKind::Status, -1);
     failing.status = 500;
     simulator->AddFault(failing);
+    shell.calls.clear();
     Open(FIFTEEN);
-    ASSERT_TRUE(engine.StepUntil([&] { return capture->Count("GetMediasByUserId() Errors 3") >= 2; }, FRAME, 4000));
+    ASSERT_TRUE(engine.StepUntil([&] { return PageRequests() == 4; }, FRAME, 4000)) << "the second request began";
+    EXPECT_EQ(std::count(shell.calls.begin(), shell.calls.end(), "OpenPopUp ErrorUI"), 1);
     pager.reset();
-    const size_t asked = PageRequests();
-    for (int i = 0; i < 200; ++i) engine.Step(FRAME);
-    EXPECT_LE(PageRequests(), asked + 1) << "at most the attempt already under way";
+    ASSERT_TRUE(WaitReal([&] { return capture->Count("GetMediasByUserId() Errors 3") == 2; }));
+    for (int i = 0; i < 100; ++i) engine.Step(FRAME);
+    EXPECT_EQ(PageRequests(), 6u) << "no request after the one under way";
+    EXPECT_EQ(std::count(shell.calls.begin(), shell.calls.end(), "OpenPopUp ErrorUI"), 1) << "none for a closed screen";
     EXPECT_EQ(loaded, 0);
-    EXPECT_TRUE(shown.empty());
 }
 
 }  // namespace
