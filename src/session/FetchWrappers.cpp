@@ -23,15 +23,9 @@ void InstagramController::PublishFollowings(FollowerList fetched) {
     log_.Info("GetFollowings " + std::to_string(followings.size()));
 }
 
-void InstagramController::PublishProfileViewers(ProfileViewersResult feed) {
-    profileViewers = std::move(feed.profileViewers);
-    nonFollowerViewers = std::move(feed.nonFollowerViewers);
-    newFollowers = std::move(feed.newFollowers);
-}
-
 host::Task<void> InstagramController::GetFollowers() {
     std::shared_ptr<Instagram> client = SignedInClient();
-    host::CancellationToken gone = lifetime_.Token();
+    host::CancellationToken gone = session_.Token();
     FollowerList fetched = co_await client->GetMyFollowers();
     co_await host::SwitchToMainThread();
     gone.ThrowIfCancelled();
@@ -40,7 +34,7 @@ host::Task<void> InstagramController::GetFollowers() {
 
 host::Task<void> InstagramController::GetFollowings() {
     std::shared_ptr<Instagram> client = SignedInClient();
-    host::CancellationToken gone = lifetime_.Token();
+    host::CancellationToken gone = session_.Token();
     FollowerList fetched = co_await client->GetMyFollowings();
     co_await host::SwitchToMainThread();
     gone.ThrowIfCancelled();
@@ -49,7 +43,7 @@ host::Task<void> InstagramController::GetFollowings() {
 
 host::Task<void> InstagramController::GetStories() {
     std::shared_ptr<Instagram> client = SignedInClient();
-    host::CancellationToken gone = lifetime_.Token();
+    host::CancellationToken gone = session_.Token();
     std::exception_ptr failure;
     StoryList fetched;
     try {
@@ -67,7 +61,7 @@ host::Task<void> InstagramController::GetStories() {
 
 host::Task<int32_t> InstagramController::GetOtherUserStories(int32_t index) {
     std::shared_ptr<Instagram> client = SignedInClient();
-    host::CancellationToken gone = lifetime_.Token();
+    host::CancellationToken gone = session_.Token();
     StoryList page;
     std::exception_ptr failure;
     int32_t reels = 0;
@@ -88,7 +82,7 @@ host::Task<std::optional<Page<Media>>> InstagramController::GetMediasPageByUserI
                                                                                    std::string endCursor,
                                                                                    std::function<bool()> callerGone) {
     std::shared_ptr<Instagram> client = SignedInClient();
-    host::CancellationToken gone = lifetime_.Token();
+    host::CancellationToken gone = session_.Token();
     bool gaveUp = false;
     std::function<void()> onGivingUp = [&gaveUp] { gaveUp = true; };
     std::optional<Page<Media>> page =
@@ -113,10 +107,11 @@ host::Task<FollowerList> InstagramController::SearchUser(std::string name) {
 host::Task<void> InstagramController::SetImageFromUrl(std::function<void(std::shared_ptr<host::Sprite>)> show,
                                                       std::string url) {
     std::shared_ptr<Instagram> client = SignedInClient();
+    host::CancellationToken gone = session_.Token();
     std::shared_ptr<host::Sprite> sprite = co_await client->GetSpriteFromUrl(std::move(url));
     host::AsyncContext* context = host::AsyncContext::Current();
     if (context && !context->IsMainThread()) co_await host::SwitchToMainThread();
-    if (show) show(std::move(sprite));
+    if (show && !gone.IsCancelled()) show(std::move(sprite));
 }
 
 host::Task<std::vector<uint8_t>> InstagramController::GetImageBytesFromStory(std::string url) {
@@ -137,7 +132,7 @@ void InstagramController::StartMediasDownload() {
 }
 
 host::Task<void> InstagramController::DownloadMedias(std::shared_ptr<Instagram> client, int64_t userId) {
-    host::CancellationToken gone = lifetime_.Token();
+    host::CancellationToken gone = session_.Token();
     co_await host::SwitchToThreadPool();
 
     std::vector<Media> fetched;

@@ -79,10 +79,13 @@ using ProfileLookups = absl::flat_hash_map<int64_t, bool>;
 
 // One profile request per account, strictly one after another, as the service would see a person do it. Each
 // result is also kept by id, in case the comparison has to be made again.
-host::Task<std::vector<bool>> LookUpProfiles(Instagram& client, const FollowerList& accounts, ProfileLookups& byId) {
+// An ended session stops asking.
+host::Task<std::vector<bool>> LookUpProfiles(Instagram& client, const FollowerList& accounts, ProfileLookups& byId,
+                                             host::CancellationToken gone) {
     std::vector<bool> hasProfile;
     hasProfile.reserve(accounts.size());
     for (const auto& account : accounts) {
+        gone.ThrowIfCancelled();
         std::optional<User> profile = co_await client.GetAccount(account->Username.value_or(""));
         hasProfile.push_back(profile.has_value());
         byId[account->Id] = profile.has_value();
@@ -115,17 +118,17 @@ bool IsCancellation(const std::exception_ptr& error) {
 }  // namespace
 
 host::Task<void> InstagramController::FollowersAnalysis() {
+    // The run belongs to the session it started in; once that ends, it shows and publishes nothing.
+    host::CancellationToken gone = session_.Token();
     // The run is a named task awaited as an lvalue: its frame must stay owned here for as long as it runs.
-    host::Task<void> run = RunAnalysis(instagram, lifetime_.Token());
+    host::Task<void> run = RunAnalysis(instagram, gone);
     std::exception_ptr failure;
     try {
         co_await run;
     } catch (...) {
         failure = std::current_exception();
     }
-    // A gone controller has nobody left to show anything to.
     if (!failure || IsCancellation(failure)) co_return;
-    host::CancellationToken gone = lifetime_.Token();
     try {
         co_await host::SwitchToMainThread();
         gone.ThrowIfCancelled();
@@ -186,20 +189,12 @@ host::Task<void> InstagramController::RunAnalysis(std::shared_ptr<Instagram> cli
     co_await host::SwitchToThreadPool();
 
     // The feed's lists become visible with the comparison: its marks are set on these very records, and a screen
-    // must not read a mark while it is being set. A failed feed read still shows what it sorted.
+    // must not read a mark while it is being set. A feed read only in part is no result: the lists and counts of
+    // the last complete run stay, which agree with each other and with the stored histories.
     ProfileViewersResult feed;
-    std::exception_ptr feedFailure;
-    try {
-        co_await client->GetProfileViewers(followersForRun, storiesForFeed, feed);
-    } catch (...) {
-        feedFailure = std::current_exception();
-    }
+    co_await client->GetProfileViewers(followersForRun, storiesForFeed, feed);
     co_await host::SwitchToMainThread();
     gone.ThrowIfCancelled();
-    if (feedFailure) {
-        PublishProfileViewers(std::move(feed));
-        std::rethrow_exception(feedFailure);
-    }
     Shell().LoadingFixed().ToNextStep();
     StoredHistory stored = StoredHistory::Of(*this);
     co_await host::SwitchToThreadPool();
@@ -213,9 +208,9 @@ host::Task<void> InstagramController::RunAnalysis(std::shared_ptr<Instagram> cli
     FollowerComparison comparison = compare(stored);
     ProfileLookups lookups;
     const std::vector<bool> lostFollowerHasProfile =
-        co_await LookUpProfiles(*client, comparison.lostFollowers, lookups);
+        co_await LookUpProfiles(*client, comparison.lostFollowers, lookups, gone);
     const std::vector<bool> lostFollowingHasProfile =
-        co_await LookUpProfiles(*client, comparison.lostFollowings, lookups);
+        co_await LookUpProfiles(*client, comparison.lostFollowings, lookups, gone);
     SettleBlockedAccounts(comparison, lostFollowerHasProfile, lostFollowingHasProfile, stored.blockedUsers,
                           stored.oldBlockUsersDD);
 

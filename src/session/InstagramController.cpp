@@ -32,7 +32,7 @@ InstagramController::InstagramController(ServiceConfig config, host::Log& log, h
 
 InstagramController::~InstagramController() {
     mediasState = MediasState::CANCELED;
-    lifetime_.Cancel();
+    session_.Cancel();
 }
 
 ISessionShell& InstagramController::Shell() const {
@@ -50,12 +50,15 @@ std::shared_ptr<Instagram> InstagramController::SignedInClient() const {
 }
 
 host::Task<void> InstagramController::LogIn(std::string username, std::string password) {
-    myUser.reset();
+    // A new session: whatever the previous one still has under way ends here and publishes nothing.
+    session_.Cancel();
+    session_ = host::CancellationSource();
+    ForgetAccount();
     int errorCount = 0;
     std::string errorMessage = Localized("LOGININSTAGRAM_UI.INCORRECT_PASSWORD");
 
-    // Every wait below may outlive the controller at app end; after each one, a gone controller ends the flow.
-    host::CancellationToken gone = lifetime_.Token();
+    // Every wait below may outlive the session (sign-out, app end); after each one, an ended session ends the flow.
+    host::CancellationToken gone = session_.Token();
 
     // Only the service's own verdict reads as a refused password; a sign-in that never got one (no connection,
     // a rate limit, a server error, a garbled answer) is a connection failure.
@@ -123,6 +126,10 @@ host::Task<void> InstagramController::LogIn(std::string username, std::string pa
         log_.Info("My full name " + myUser->FullName.value_or(""));
         Shell().PopNextBodyUI();
         Shell().ClosePopUp();
+        // The indicator still holds the end of the previous session's last run, at which loading the dashboard
+        // would hide it; this run starts it from its first step.
+        Shell().LoadingFixed().SetActive(true);
+        Shell().LoadingFixed().InitSteps();
         Shell().LoadingFixed().Show(true);
         Shell().LoadBodyUI("AnalysisUI");
         Shell().ShowFooter(true);
@@ -136,8 +143,46 @@ host::Task<void> InstagramController::LogIn(std::string username, std::string pa
 }
 
 void InstagramController::Logout() {
+    session_.Cancel();
     instagram.reset();
+    // The download that was under way will not say END any more.
+    if (mediasState == MediasState::RUNNING) mediasState = MediasState::END;
     Shell().LoadBodyUI("LoginUI");
+}
+
+void InstagramController::ForgetAccount() {
+    myUser.reset();
+    stories.reset();
+    followers.clear();
+    followings.clear();
+    medias.clear();
+    mediasState = MediasState::END;
+    followersIdontFollow.clear();
+    followingsWhoDontFollowMe.clear();
+    newStoryViewers = 0;
+    newProfileViewers = 0;
+    newSecretAdmirers = 0;
+    newFollowers.clear();
+    lostFollowers.clear();
+    lostFollowings.clear();
+    blockedUsers.clear();
+    newBlockedUsers.clear();
+    nonFollowerViewers.clear();
+    profileViewers.clear();
+    secretAdmirers.clear();
+    orderedStoryViewers.reset();
+    otherUsersStories.reset();
+    oldFollowersDD.clear();
+    oldFollowingsDD.clear();
+    oldNewFollowersDD.clear();
+    oldLostFollowersDD.clear();
+    oldBlockUsersDD.clear();
+    oldStoriesDD.clear();
+    oldProfileViewersDD.clear();
+    oldSecretAdmirersDD.clear();
+    oldMyStoriesDD.clear();
+    oldHiddenStoryViewersDD.clear();
+    oldNotFollowingStoryViewersDD.clear();
 }
 
 host::Task<std::optional<User>> InstagramController::GetAccount(std::string userName) {

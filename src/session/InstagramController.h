@@ -97,7 +97,8 @@ public:
     // Sign-in from the sign-in form, which has opened "LoadingScreenUI". Never fails: every outcome ends on a
     // screen (the form's message, the error pop-up or the dashboard with a run started).
     host::Task<void> LogIn(std::string username, std::string password);
-    // Drops the client and shows "LoginUI"; the lists stay until the next sign-in replaces them.
+    // Ends every piece of work of the session (the run, the post download, the wrappers under way), drops the
+    // client and shows "LoginUI". The lists stay until the next sign-in, which starts from empty ones.
     void Logout();
     // The profile of any account, or none; an error of the client passes through.
     host::Task<std::optional<User>> GetAccount(std::string userName);
@@ -153,13 +154,14 @@ private:
 
     host::Task<void> RunAnalysis(std::shared_ptr<Instagram> client, host::CancellationToken gone);
     void ShowRunFailure();
+    // Back to the values of a controller that never signed in: nothing of one account is seen by the next.
+    void ForgetAccount();
     void StartMediasDownload();
     host::Task<void> DownloadMedias(std::shared_ptr<Instagram> client, int64_t userId);
     // Field updates after a successful fetch, shared by the wrappers and the analysis run. Main thread.
     void PublishStories(StoryList fetched);
     void PublishFollowers(FollowerList fetched);
     void PublishFollowings(FollowerList fetched);
-    void PublishProfileViewers(ProfileViewersResult feed);
 
     std::shared_ptr<Instagram> instagram;
     ServiceConfig config_;
@@ -167,8 +169,10 @@ private:
     host::IClock& clock_;
     host::DataDir dataDir_;
     HttpClientFactory httpClientFactory_;
-    // Cancelled by the destructor; background work holds a token and never touches the controller after it.
-    host::CancellationSource lifetime_;
+    // One per sign-in: cancelled by sign-out, by the next sign-in and by the destructor. Work of a session holds
+    // its token and never touches the controller after it, so nothing of an earlier account publishes into the
+    // session or reaches its files.
+    host::CancellationSource session_;
 };
 
 }  // namespace orbilan

@@ -15,7 +15,7 @@ TEST_F(AnalysisRunTest, AFirstRunDerivesEveryListFromTheFetchedOnes) {
     ASSERT_TRUE(SignIn());
     ASSERT_TRUE(FinishStartedRun());
 
-    EXPECT_EQ(std::vector<std::string>(shell.calls.begin() + 5, shell.calls.end()),
+    EXPECT_EQ(std::vector<std::string>(shell.calls.begin() + 7, shell.calls.end()),
               (std::vector<std::string>{"Indicator.SetActive on", "Indicator.InitSteps", "Indicator.ToNextStep",
                                         "Indicator.ToNextStep", "Indicator.ToNextStep", "Indicator.ToNextStep",
                                         "Indicator.ToNextStep"}));
@@ -140,11 +140,32 @@ TEST_P(FailingFetchTest, ShowsTheConnectionErrorAndKeepsWhatWasFetchedBefore) {
     EXPECT_EQ(controller->followers.front()->Id, followersFetched ? 111 : 101);
     EXPECT_EQ(controller->followings.front()->Id, followingsFetched ? 112 : 101);
     EXPECT_EQ(Ids(controller->followersIdontFollow), derivedBefore) << "derived lists keep the last run's values";
-    if (GetParam().endpoint == sim::Endpoint::Activity) {
-        EXPECT_TRUE(controller->profileViewers.empty()) << "the feed's lists were started anew before it failed";
-    }
+    EXPECT_EQ(Ids(controller->profileViewers), (Ids64{104, 101, 102, 103, 105})) << "the last run's, as its count";
     EXPECT_FALSE(capture->Contains("followersIdontFollow = 6"));
     EXPECT_EQ(shell.offMainThread.load(), 0);
+    WaitForDownloads(2);
+}
+
+// The feed fails at its fifth entry after the first run's new followers were stored: what the feed had sorted by
+// then is no result of a run, so a dashboard made afterwards finds the first run's lists, which agree with the
+// stored history and with the counts.
+TEST_F(AnalysisRunTest, AFeedReadInPartLeavesTheLastRunsResults) {
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(FinishStartedRun());
+    ASSERT_TRUE(WaitForDownloads(1));
+    controller->SaveNewFollowers();
+    const int32_t viewersCount = controller->newProfileViewers;
+    sim::Fault brokenEntry = MakeFault(sim::Endpoint::Activity, sim::FaultKind::NullMember);
+    brokenEntry.member = "/graphql/user/activity_feed/edge_web_activity_feed/edges/4/node/user";
+    simulator->AddFault(brokenEntry);
+
+    ASSERT_TRUE(RunAnalysis());
+
+    ASSERT_TRUE(shell.Saw("OpenPopUp ErrorUI"));
+    EXPECT_TRUE(controller->newFollowers.empty()) << "stored new followers shown as new again";
+    EXPECT_EQ(Ids(controller->profileViewers), (Ids64{104, 101, 102, 103, 105}));
+    EXPECT_EQ(Ids(controller->nonFollowerViewers), (Ids64{112, 111}));
+    EXPECT_EQ(controller->newProfileViewers, viewersCount);
     WaitForDownloads(2);
 }
 

@@ -18,8 +18,9 @@ TEST_F(SignInTest, SignsInLoadsTheStoredListsAndStartsARun) {
     EXPECT_EQ(controller->myUser->Id, ME);
     EXPECT_EQ(Ids(controller->oldBlockUsersDD), std::vector<int64_t>{104});
     EXPECT_TRUE(controller->oldFollowersDD.empty());
-    const std::vector<std::string> expected = {"PopNextBodyUI", "ClosePopUp", "Indicator.Show on",
-                                               "LoadBodyUI AnalysisUI", "ShowFooter on"};
+    const std::vector<std::string> expected = {"PopNextBodyUI",         "ClosePopUp",      "Indicator.SetActive on",
+                                               "Indicator.InitSteps",   "Indicator.Show on", "LoadBodyUI AnalysisUI",
+                                               "ShowFooter on"};
     ASSERT_GE(shell.calls.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(shell.calls.begin(), shell.calls.begin() + expected.size()), expected);
     EXPECT_EQ(capture->Count("LoadDataDisk = 5000"), 1u);
@@ -207,6 +208,60 @@ TEST_F(SignInTest, AnotherAccountAfterSignOutSeesOnlyItsOwnFiles) {
     WaitForDownloads(2);
     // The first account's files are untouched by the second one's session.
     EXPECT_EQ(DiskData(data.Path().string(), ME, *log).LoadList<FollowerDD>(FileName::followers).size(), 3u);
+}
+
+// Account A signs out while its run is still reading the activity feed and its post download is under way, and
+// account B signs in at once. Nothing of A's session may reach B's lists, B's screens or B's files afterwards.
+TEST_F(SignInTest, SignOutEndsEveryPieceOfWorkOfTheAccount) {
+    simulator->AddFault(MakeFault(sim::Endpoint::Activity, sim::FaultKind::Hang));
+    sim::Fault pageHang = MakeFault(sim::Endpoint::Medias, sim::FaultKind::Hang);
+    pageHang.page = 1;
+    simulator->AddFault(pageHang);
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(engine.StepUntil([&] {
+        return !simulator->Requests(sim::Endpoint::Activity).empty() &&
+               simulator->Requests(sim::Endpoint::Medias).size() >= 2;
+    }, FRAME, 20000));
+    controller->Logout();
+
+    constexpr int64_t OTHER = 6000;
+    sim::Scenario otherScenario = SmallScenario(OTHER, "other.orbilan");
+    otherScenario.followers = {104, 105, 106};
+    otherScenario.followings = {104};
+    otherScenario.activity = {{sim::ACTIVITY_FOLLOW, 106, otherScenario.now - 30}};
+    otherScenario.posts.resize(3);
+    sim::Simulator other(otherScenario);
+    other.Start();
+    // B's stored follower 109 has left B; A never had it, so A's run would take it for lost as well.
+    DiskData(data.Path().string(), OTHER, *log).SaveList(FollowerDDList{Entry(109)}, FileName::followers);
+    controller->SetServiceConfig(ServiceConfig::Defaults().WithOrigin(other.Origin()));
+
+    ASSERT_TRUE(SignIn("other.orbilan", ME_PASSWORD));
+    simulator->ReleaseHangs();
+    ASSERT_TRUE(engine.StepUntil([&] { return capture->Contains("NewBlockedUsers = "); }, FRAME, 20000));
+    ASSERT_TRUE(engine.StepUntil([&] { return capture->Contains(">>> GetMyMedias() 3"); }, FRAME, 20000));
+    // Time for anything of A's session still under way to finish.
+    engine.StepUntil([] { return false; }, FRAME, 200);
+
+    EXPECT_FALSE(shell.Saw("OpenPopUp ErrorUI")) << "A's run reported its failure on B's screens";
+    EXPECT_EQ(Ids(controller->followers), (std::vector<int64_t>{104, 105, 106}));
+    EXPECT_EQ(Ids(controller->followersIdontFollow), (std::vector<int64_t>{105, 106}));
+    EXPECT_EQ(Ids(controller->newFollowers), std::vector<int64_t>{106});
+    EXPECT_EQ(Ids(controller->lostFollowers), std::vector<int64_t>{109});
+    EXPECT_TRUE(controller->blockedUsers.empty());
+    EXPECT_EQ(capture->Count("New followers = 1"), 1u);
+    EXPECT_FALSE(capture->Contains("New followers = 3")) << "A's run published";
+    EXPECT_EQ(controller->medias.size(), 3u);
+    EXPECT_EQ(controller->mediasState, MediasState::END);
+    EXPECT_EQ(capture->Count(">>> GetMyMedias() 6"), 0u) << "A's posts were published";
+    for (const auto& request : simulator->Requests(sim::Endpoint::Profile)) {
+        EXPECT_EQ(request.path, std::string("/") + ME_NAME) << "a lookup of B's history on A's session";
+    }
+    controller->SaveNewFollowers();
+    EXPECT_EQ(Ids(DiskData(data.Path().string(), OTHER, *log).LoadList<FollowerDD>(FileName::new_followers)),
+              std::vector<int64_t>{106});
+    EXPECT_TRUE(DiskData(data.Path().string(), ME, *log).LoadList<FollowerDD>(FileName::new_followers).empty());
+    EXPECT_EQ(shell.offMainThread.load(), 0);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include "host/platform/FakeDevice.h"
 #include "host/scene/Element.h"
+#include "host/scene/Input.h"
+#include "host/scene/Scene.h"
 #include "host/scene/InputField.h"
 #include "host/scene/Text.h"
 #include "main/DemoRunner.h"
@@ -107,6 +109,47 @@ TEST_F(AppFlow, SignsInRunsTheAnalysisAndFillsTheDashboard) {
         "You don't follow back: " + std::to_string(app->Session().followersIdontFollow.size());
     const auto lines = dashboard->DescribeCounts();
     EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end());
+}
+
+// A second sign-in after a sign-out runs the analysis like the first: its indicator shows for the whole run and
+// holds the pull gesture off, so no second run starts over it.
+TEST_F(AppFlow, ASecondSignInShowsItsRunAndBlocksThePull) {
+    auto& indicator = app->Canvas().LoadingFixed();
+    SignIn(scenario.me.username, scenario.password);
+    ASSERT_TRUE(app->StepUntil([&] { return BodyName() == "AnalysisUI" && indicator.GetStep() >= 6; }));
+    // Past the refresh lock of the first run, so that only the indicator can hold the pull off.
+    ASSERT_TRUE(app->StepUntil([&] { return app->Canvas().CanUpdateData(); }, 0.5, 1000));
+    app->Session().Logout();
+    simulator->AddFault({.endpoint = sim::Endpoint::Activity, .kind = sim::FaultKind::Delay, .delayMs = 300});
+    const size_t runsBefore = simulator->Requests(sim::Endpoint::OwnStories).size();
+
+    SignIn(scenario.me.username, scenario.password);
+    ASSERT_TRUE(app->StepUntil([&] { return BodyName() == "AnalysisUI"; }));
+    int frames = 0;
+    int shown = 0;
+    bool pulled = false;
+    ASSERT_TRUE(app->StepUntil([&] {
+        if (indicator.GetStep() < 6) {
+            ++frames;
+            if (indicator.IsShown()) ++shown;
+        }
+        if (!pulled && indicator.GetStep() == 4) {
+            pulled = true;
+            const host::Vector2 start{app->GetScene().ScreenWidth() / 2.0f, app->GetScene().ScreenHeight() * 0.3f};
+            app->Inject(host::input::PointerDown{start});
+            app->Step();
+            for (int i = 1; i <= 12; ++i) {
+                app->Inject(host::input::PointerMove{{start.x, start.y + 16.0f * static_cast<float>(i)}});
+                app->Step();
+            }
+            app->Inject(host::input::PointerUp{{start.x, start.y + 192.0f}});
+        }
+        return indicator.GetStep() >= 6;
+    }));
+    EXPECT_TRUE(pulled);
+    EXPECT_EQ(shown, frames) << "frames of the run without the indicator";
+    Settle(120);
+    EXPECT_EQ(simulator->Requests(sim::Endpoint::OwnStories).size(), runsBefore + 1) << "the pull started another run";
 }
 
 TEST_F(AppFlow, AWrongPasswordKeepsTheFormWithItsMessage) {
