@@ -1,11 +1,15 @@
 #include "main/DemoRunner.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 #include "host/scene/Element.h"
 #include "host/scene/Scene.h"
 #include "host/scene/InputField.h"
+#include "host/scene/Text.h"
 #include "main/OrbilanApp.h"
 #include "ui/dashboard/AnalysisController.h"
 #include "ui/shell/CanvasController.h"
@@ -18,8 +22,10 @@ namespace orbilan {
 
 namespace {
 
-// Frame budget for one step of the demo: a minute of 60 fps frames, far more than any step takes.
-constexpr int STEP_FRAMES = 3600;
+// Engine time the demo gives the app to reach an outcome. The app never waits forever by itself (every request
+// times out, every retry gives up), so this only ends a demo whose app has stopped answering.
+constexpr double OUTCOME_SECONDS = 30 * 60.0;
+constexpr double FRAME_SECONDS = 1.0 / 60.0;
 
 LoginInstagramController* OpenForm(OrbilanApp& app) {
     host::Element* top = app.Canvas().GetCurrentNextBodyUI();
@@ -34,10 +40,34 @@ std::string BodyName(OrbilanApp& app) {
 
 class Demo {
 public:
-    Demo(OrbilanApp& app, std::filesystem::path shots) : app_(app), shots_(std::move(shots)) {}
+    Demo(OrbilanApp& app, std::filesystem::path shots, DemoPacing pacing)
+        : app_(app), shots_(std::move(shots)), pacing_(pacing) {}
 
-    bool Wait(const char* what, const std::function<bool()>& done, double frameSeconds = 1.0 / 60.0) {
-        if (app_.StepUntil(done, frameSeconds, STEP_FRAMES)) return true;
+    // Steps frames until done holds, on the engine clock: the app decides how long its work takes.
+    bool Wait(const char* what, const std::function<bool()>& done) {
+        using Clock = std::chrono::steady_clock;
+        const double start = app_.GetEngine().Time();
+        Clock::time_point last = Clock::now();
+        while (!done()) {
+            if (app_.GetEngine().Time() - start > OUTCOME_SECONDS) {
+                std::fprintf(stderr, "demo: gave up waiting for %s\n", what);
+                return false;
+            }
+            double delta = FRAME_SECONDS;
+            if (pacing_ == DemoPacing::RealTime) {
+                std::this_thread::sleep_until(last + std::chrono::milliseconds(16));
+                const Clock::time_point now = Clock::now();
+                delta = std::clamp(std::chrono::duration<double>(now - last).count(), FRAME_SECONDS / 4, 0.25);
+                last = now;
+            }
+            app_.Step(delta);
+        }
+        return true;
+    }
+
+    // Skips engine time that nothing but a timer waits for (the refresh lock), in half-second frames.
+    bool SkipTime(const char* what, const std::function<bool()>& done) {
+        if (app_.StepUntil(done, 0.5, static_cast<int>(OUTCOME_SECONDS / 0.5))) return true;
         std::fprintf(stderr, "demo: gave up waiting for %s\n", what);
         return false;
     }
@@ -80,14 +110,15 @@ public:
 
     // Waits out the refresh lock, pulls the dashboard down as a finger would and follows the new run, which
     // meets the simulated account's next state (new, lost and vanished followers).
-    void RefreshAfterTheLock(ILoadingIndicator& indicator) {
+    // True when the run ended on the dashboard, false when it ended in the error pop-up or never ended.
+    bool RefreshAfterTheLock(ILoadingIndicator& indicator) {
         // Leaving the new-followers list stores the followers as history; the list screens come later, so the
         // demo does what leaving them does. The next run compares against that history.
         std::printf("demo: storing the followers as history, as leaving the new-followers list does\n");
         app_.Session().SaveNewFollowers();
         std::printf("demo: waiting out the refresh lock\n");
-        // Half-second frames: the lock counts engine time, which needs no real waiting here.
-        Wait("the refresh lock", [&] { return app_.Canvas().CanUpdateData(); }, 0.5);
+        // The lock counts engine time, which needs no real waiting here.
+        if (!SkipTime("the refresh lock", [&] { return app_.Canvas().CanUpdateData(); })) return false;
         for (int i = 0; i < 3; ++i) app_.Step(1.0);
         const host::Vector2 start{app_.GetScene().ScreenWidth() / 2.0f, app_.GetScene().ScreenHeight() * 0.3f};
         app_.Inject(host::input::PointerDown{start});
@@ -98,17 +129,41 @@ public:
         }
         app_.Inject(host::input::PointerUp{{start.x, start.y + 192.0f}});
         app_.Step();
-        if (!Wait("the refresh to start", [&] { return indicator.GetStep() < 6; })) return;
+        if (!Wait("the refresh to start", [&] { return indicator.GetStep() < 6; })) return false;
         std::printf("demo: pulled to refresh; a new run meets the account's next state\n");
-        Wait("the second run", [&] { return indicator.GetStep() >= 6 || app_.Canvas().GetCurrentPopUp() != nullptr; });
-        for (int i = 0; i < 150; ++i) app_.Step();
-        std::printf("demo: second run %s\n", indicator.GetStep() >= 6 ? "finished" : "failed");
+        const bool ended = Wait("the second run", [&] { return RunEnded(indicator); });
+        const bool finished = ended && indicator.GetStep() >= 6;
+        SettleDashboard();
+        std::printf("demo: second run %s\n", finished ? "finished" : "failed");
         PrintCounts();
         Shot("AnalysisUI-refreshed");
+        ShootAndClosePopUp();
+        return finished;
+    }
+
+    std::string PopUpName() const {
+        host::Element* p = app_.Canvas().GetCurrentPopUp();
+        return p ? p->Name() : std::string();
+    }
+
+    // A run ends when the indicator reaches its last step, or in the error pop-up.
+    bool RunEnded(ILoadingIndicator& indicator) const { return indicator.GetStep() >= 6 || PopUpName() == "ErrorUI"; }
+
+    // The dashboard's update routine polls once a second: two polls of engine time.
+    void SettleDashboard() {
+        const double until = app_.GetEngine().Time() + 2.5;
+        Wait("the dashboard", [&] { return app_.GetEngine().Time() >= until; });
+    }
+
+    void ShootAndClosePopUp() {
+        if (PopUpName().empty()) return;
+        Shot(PopUpName());
+        app_.Canvas().ClosePopUp();
     }
 
     OrbilanApp& app_;
     std::filesystem::path shots_;
+    DemoPacing pacing_;
 };
 
 }  // namespace
@@ -125,9 +180,10 @@ void PrefillDemoCredentials(OrbilanApp& app, DemoCredentials credentials) {
     });
 }
 
-int RunHeadlessDemo(OrbilanApp& app, const DemoCredentials& credentials, const std::filesystem::path& shotsDir) {
+int RunHeadlessDemo(OrbilanApp& app, const DemoCredentials& credentials, const std::filesystem::path& shotsDir,
+                    DemoPacing pacing) {
     std::filesystem::create_directories(shotsDir);
-    Demo demo(app, shotsDir);
+    Demo demo(app, shotsDir, pacing);
     PrefillDemoCredentials(app, credentials);
 
     if (!demo.Wait("the sign-in screen", [&] { return BodyName(app) == "LoginUI"; })) return 1;
@@ -138,31 +194,38 @@ int RunHeadlessDemo(OrbilanApp& app, const DemoCredentials& credentials, const s
     if (!demo.Wait("the sign-in form", [&] { return OpenForm(app) != nullptr; })) return 1;
     demo.Shot("LoginInstagramUI");
 
+    // The sign-in ends on the dashboard, in the error pop-up, or back on the form with its message.
     demo.TapPath(*app.Canvas().GetCurrentNextBodyUI(), "Content/Form/LoginButton");
-    if (!demo.Wait("the dashboard", [&] { return BodyName(app) == "AnalysisUI"; })) return 1;
+    auto refusedOnTheForm = [&] {
+        LoginInstagramController* form = OpenForm(app);
+        return form && form->errorText && !form->errorText->GetText().empty() && demo.PopUpName().empty();
+    };
+    if (!demo.Wait("the sign-in", [&] {
+            return BodyName(app) == "AnalysisUI" || demo.PopUpName() == "ErrorUI" || refusedOnTheForm();
+        })) {
+        return 1;
+    }
+    if (BodyName(app) != "AnalysisUI") {
+        std::printf("demo: sign-in failed\n");
+        demo.Shot("LoginInstagramUI-failed");
+        demo.ShootAndClosePopUp();
+        return 1;
+    }
     std::printf("demo: signed in; the analysis runs\n");
 
-    // The run ends when the indicator reaches its last step, or in the error pop-up.
     auto& indicator = app.Canvas().LoadingFixed();
-    auto popUpName = [&] {
-        host::Element* p = app.Canvas().GetCurrentPopUp();
-        return p ? p->Name() : std::string();
-    };
-    demo.Wait("the analysis run", [&] { return indicator.GetStep() >= 6 || popUpName() == "ErrorUI"; });
-    const bool finished = indicator.GetStep() >= 6;
-    for (int i = 0; i < 150; ++i) app.Step();  // the dashboard's update routine polls once a second
+    const bool ended = demo.Wait("the analysis run", [&] { return demo.RunEnded(indicator); });
+    const bool finished = ended && indicator.GetStep() >= 6;
+    demo.SettleDashboard();
     std::printf("demo: analysis %s\n", finished ? "finished" : "failed");
     demo.PrintCounts();
     demo.Shot("AnalysisUI");
-    if (!popUpName().empty()) {
-        demo.Shot(popUpName());
-        app.Canvas().ClosePopUp();
-    }
-    if (finished) demo.RefreshAfterTheLock(indicator);
+    demo.ShootAndClosePopUp();
+    const bool refreshed = finished && demo.RefreshAfterTheLock(indicator);
 
     demo.Visit("SettingsUI");
     demo.Visit("TermsConditionsUI");
-    return 0;
+    return finished && refreshed ? 0 : 1;
 }
 
 }  // namespace orbilan

@@ -173,6 +173,41 @@ TEST_F(AppFlow, AStartRemovesWhatKilledSavesLeftAndKeepsItsLogPrivate) {
     EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+// The headless demo's verdict is the app's: it waits for the outcome and exits non-zero when a step failed.
+TEST_F(AppFlow, TheHeadlessDemoExitsWithTheAppsOutcome) {
+    struct Case {
+        const char* name;
+        std::optional<sim::Fault> fault;
+        std::string password;
+        int exitCode;
+        const char* shot;  // saved only on this path
+    };
+    const Case cases[] = {
+        {"finished", std::nullopt, scenario.password, 0, "AnalysisUI-refreshed.png"},
+        {"analysis failed", sim::Fault{.endpoint = sim::Endpoint::Followers, .kind = sim::FaultKind::Status, .times = -1},
+         scenario.password, 1, "ErrorUI.png"},
+        {"sign-in refused", std::nullopt, "not-the-password", 1, "LoginInstagramUI-failed.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.reset();
+        simulator = std::make_unique<sim::Simulator>(scenario);
+        simulator->Start();
+        if (c.fault) simulator->AddFault(*c.fault);
+        options.serviceOrigin = simulator->Origin();
+        std::filesystem::remove_all(dataDir);
+        app = std::make_unique<OrbilanApp>(options);
+        std::string pattern = (std::filesystem::temp_directory_path() / "orbilan-demo-shots-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        const std::filesystem::path shots = pattern;
+
+        EXPECT_EQ(RunHeadlessDemo(*app, DemoCredentials{scenario.me.username, c.password}, shots, DemoPacing::Fixed),
+                  c.exitCode);
+        EXPECT_TRUE(std::filesystem::exists(shots / c.shot));
+        std::filesystem::remove_all(shots);
+    }
+}
+
 TEST_F(AppFlow, BackClosesTheFormThenQuitsFromTheSignInScreen) {
     ASSERT_TRUE(app->StepUntil([&] { return BodyName() == "LoginUI"; }));
     ASSERT_TRUE(TapPath(app->Canvas().GetCurrentBodyUI(), "Actions/LoginButton"));
