@@ -106,11 +106,9 @@ host::Task<FollowerList> InstagramController::SearchUser(std::string name) {
 
 host::Task<void> InstagramController::SetImageFromUrl(std::function<void(std::shared_ptr<host::Sprite>)> show,
                                                       std::string url) {
-    std::shared_ptr<Instagram> client = SignedInClient();
+    // A picture for the account signed in when it was asked for: a screen of another session never gets it.
     host::CancellationToken gone = session_.Token();
-    std::shared_ptr<host::Sprite> sprite = co_await client->GetSpriteFromUrl(std::move(url));
-    host::AsyncContext* context = host::AsyncContext::Current();
-    if (context && !context->IsMainThread()) co_await host::SwitchToMainThread();
+    std::shared_ptr<host::Sprite> sprite = co_await pictures_.Get(std::move(url));
     if (show && !gone.IsCancelled()) show(std::move(sprite));
 }
 

@@ -16,6 +16,11 @@ namespace {
 constexpr int PROFILE_ATTEMPTS = 3;
 constexpr double PROFILE_RETRY_SECONDS = 1.5;
 
+// Holds the client for the whole download, so a sign-out meanwhile does not free it under the request.
+host::Task<std::vector<uint8_t>> FetchPicture(std::shared_ptr<Instagram> client, std::string url) {
+    co_return co_await client->GetBytesFromUrl(std::move(url));
+}
+
 }  // namespace
 
 HttpClientFactory DefaultHttpClientFactory() {
@@ -28,7 +33,8 @@ InstagramController::InstagramController(ServiceConfig config, host::Log& log, h
       log_(log),
       clock_(clock),
       dataDir_(std::move(dataDir)),
-      httpClientFactory_(std::move(httpClientFactory)) {}
+      httpClientFactory_(std::move(httpClientFactory)),
+      pictures_([this](std::string url) { return FetchPicture(SignedInClient(), std::move(url)); }) {}
 
 InstagramController::~InstagramController() {
     mediasState = MediasState::CANCELED;

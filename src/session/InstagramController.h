@@ -14,6 +14,7 @@
 #include "host/platform/Clock.h"
 #include "host/platform/DataDir.h"
 #include "host/platform/Log.h"
+#include "host/platform/PictureLoader.h"
 #include "host/platform/Texture2D.h"
 #include "service/Instagram.h"
 #include "service/ServiceConfig.h"
@@ -138,9 +139,14 @@ public:
     // the number of reels in the tray.
     host::Task<int32_t> GetOtherUserStories(int32_t index);
     host::Task<FollowerList> SearchUser(std::string name);
-    // Fetches the picture and hands it to show on the main thread. show is remembered at the call; a screen that
-    // may be gone by then passes a callback that checks it still exists.
+    // Fetches the picture through Pictures() and hands it to show on the main thread: null when the bytes are no
+    // picture (the screen keeps its template's picture); a failed download is the task's error and show is not
+    // called. show is remembered at the call; a screen that may be gone by then passes a callback that checks it
+    // still exists. Main thread.
     host::Task<void> SetImageFromUrl(std::function<void(std::shared_ptr<host::Sprite>)> show, std::string url);
+    // The one picture loader of the session's screens: rows ask it directly (Load) so that a row leaving the view
+    // cancels its request. It fetches with the signed-in client.
+    host::PictureLoader& Pictures() { return pictures_; }
     host::Task<std::vector<uint8_t>> GetImageBytesFromStory(std::string url);
 
 private:
@@ -173,6 +179,7 @@ private:
     // its token and never touches the controller after it, so nothing of an earlier account publishes into the
     // session or reaches its files.
     host::CancellationSource session_;
+    host::PictureLoader pictures_;
 };
 
 }  // namespace orbilan
