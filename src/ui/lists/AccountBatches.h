@@ -4,14 +4,13 @@
 #include <vector>
 
 #include "service/models/Follower.h"
+#include "ui/items/UserItemData.h"
 
 namespace orbilan {
 
-// One entry of an account list screen: the account and whether its row shows the new marker.
-struct AccountEntry {
-    FollowerPtr follower;
-    bool isNew = false;
-};
+// One entry of an account list screen: the account, whether its row shows the new marker, and how far its row's
+// set-up got.
+using AccountEntry = UserItemData;
 
 // Where an entry's new marker comes from. Listed: fixed when the screen takes its entries (the entry came from
 // the current list, not the stored one). The two flag kinds are read from the account when the entry is
@@ -41,6 +40,7 @@ public:
 
     // Valid for revealed entries; a marker read at reveal time stays with the entry.
     const AccountEntry& Entry(size_t index) const { return entries_[index]; }
+    AccountEntry& Entry(size_t index) { return entries_[index]; }
     const std::vector<AccountEntry>& Entries() const { return entries_; }
 
 private:

@@ -14,12 +14,19 @@ namespace {
 
 using Tab = DashboardCount::Tab;
 
+AccountEntry Entry(const FollowerPtr& account, bool isNew) {
+    AccountEntry entry;
+    entry.follower = account;
+    entry.isNew = isNew;
+    return entry;
+}
+
 void AppendAccounts(std::vector<AccountEntry>& entries, const FollowerList& accounts, bool isNew) {
-    for (const auto& account : accounts) entries.push_back(AccountEntry{account, isNew});
+    for (const auto& account : accounts) entries.push_back(Entry(account, isNew));
 }
 
 void AppendStored(std::vector<AccountEntry>& entries, const FollowerDDList& stored) {
-    for (const auto& entry : stored) entries.push_back(AccountEntry{entry.follower, false});
+    for (const auto& entry : stored) entries.push_back(Entry(entry.follower, false));
 }
 
 // Current list first, then the stored history; the current list's rows are the new ones.
@@ -44,11 +51,11 @@ AccountListSnapshot Blocked(const FollowerList& blockedUsers, const FollowerDDLi
     for (const auto& account : blockedUsers) {
         if (!listed.insert(account->Id).second) continue;
         const bool isNew = !storedIds.contains(account->Id);
-        entries.push_back(AccountEntry{account, isNew});
+        entries.push_back(Entry(account, isNew));
         if (isNew) unstored.push_back(account);
     }
     for (const auto& entry : oldBlockUsersDD) {
-        if (listed.insert(entry.follower->Id).second) entries.push_back(AccountEntry{entry.follower, false});
+        if (listed.insert(entry.follower->Id).second) entries.push_back(Entry(entry.follower, false));
     }
     return AccountListSnapshot{AccountListKind::BlockedYou, AccountBatches(std::move(entries), NewMark::Listed),
                                std::move(unstored)};
