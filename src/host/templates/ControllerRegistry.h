@@ -111,6 +111,8 @@ struct ControllerType {
     std::function<std::unique_ptr<Behaviour>()> create;
     std::map<std::string, std::function<void(Behaviour&, const nlohmann::json&, BindContext&)>, std::less<>> fields;
     std::map<std::string, Method, std::less<>> methods;
+    // Runs once the whole instance is built and bound, before it enters the scene.
+    std::function<void(Behaviour&)> bound;
 };
 
 template <class T>
@@ -147,6 +149,13 @@ public:
         type_.methods[name] = {MethodArg::Int, [fn](Behaviour& b, const EventArg& a) {
                                    (static_cast<T&>(b).*fn)(a.number.value_or(0));
                                }};
+        return *this;
+    }
+
+    // What the controller does once its instance is bound (follow an animator, check its fields); an
+    // exception fails the template, naming it and the node.
+    ControllerBuilder& OnBound(std::function<void(T&)> fn) {
+        type_.bound = [fn = std::move(fn)](Behaviour& b) { fn(static_cast<T&>(b)); };
         return *this;
     }
 

@@ -1,5 +1,6 @@
 #include "host/templates/TemplateLoader.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -15,7 +16,10 @@
 #include "host/scene/LayoutGroup.h"
 #include "host/scene/RecyclingListView.h"
 #include "host/scene/ScrollRect.h"
+#include "host/scene/Scene.h"
+#include "host/scene/SlideTransition.h"
 #include "host/scene/Text.h"
+#include "host/templates/TemplateComposer.h"
 
 namespace host {
 
@@ -47,17 +51,34 @@ TemplateRef TemplateLoader::Load(std::string_view resourcePath) {
     const std::string name(resourcePath);
     if (!SafeResourcePath(resourcePath))
         throw TemplateError("template \"" + name + "\": not a path inside the resources folder");
+    if (std::find(composing_.begin(), composing_.end(), name) != composing_.end()) {
+        std::string chain;
+        for (const auto& p : composing_) chain += p + " -> ";
+        throw TemplateError("template \"" + name + "\": instances itself (" + chain + name + ")");
+    }
     const std::filesystem::path file = resourceDir_ / (name + ".json");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw TemplateError("template \"" + name + "\": file not found: " + file.string());
     auto tmpl = std::make_shared<Template>();
     tmpl->path = name;
     try {
-        tmpl->root = json::parse(in);
+        tmpl->source = json::parse(in);
     } catch (const json::exception& e) {
         throw TemplateError("template \"" + name + "\": not valid JSON: " + e.what());
     }
-    if (!tmpl->root.is_object()) throw TemplateError("template \"" + name + "\": the root is not a node object");
+    if (!tmpl->source.is_object()) throw TemplateError("template \"" + name + "\": the root is not a node object");
+
+    composing_.push_back(name);
+    struct Done {
+        std::vector<std::string>& stack;
+        ~Done() { stack.pop_back(); }
+    } done{composing_};
+    const TemplateComposer composer([this](std::string_view path) { return Load(path); }, theme_.get());
+    if (auto it = tmpl->source.find("params"); it != tmpl->source.end()) {
+        tmpl->params = composer.Defaults(name, *it);
+        tmpl->source.erase(it);
+    }
+    tmpl->root = composer.Compose(*tmpl, tmpl->params);
     cache_.emplace(name, tmpl);
     return tmpl;
 }
@@ -112,7 +133,10 @@ private:
 
     [[noreturn]] void Fail(const Element& node, const std::string& what) const {
         const std::string where = &node == root_ ? "(root)" : node.PathFrom(root_);
-        throw TemplateError("template \"" + tmpl_.path + "\": node \"" + where + "\": " + what);
+        std::string from;
+        if (auto it = from_.find(&node); it != from_.end() && it->second != tmpl_.path)
+            from = " (from \"" + it->second + "\")";
+        throw TemplateError("template \"" + tmpl_.path + "\": node \"" + where + "\"" + from + ": " + what);
     }
 
     // ---- Values ----
@@ -169,8 +193,11 @@ private:
             if (key == "name") e.SetName(Get<std::string>(e, value, "name"));
         }
         for (const auto& [key, value] : node.items()) {
-            if (key == "name" || key == "children" || key == "components") continue;
-            if (key == "active") e.SetActive(Get<bool>(e, value, "active"));
+            if (key == "name" || key == "children" || key == "components" || key == "slot") continue;
+            if (key == "$from") {
+                if (value != tmpl_.path) from_[&e] = Get<std::string>(e, value, "$from");
+            } else if (key == "template") Fail(e, "\"template\" is composed when the template is loaded, not here");
+            else if (key == "active") e.SetActive(Get<bool>(e, value, "active"));
             else if (key == "rect") ApplyRect(e, value);
             else Fail(e, "unknown node key \"" + key + "\"");
         }
@@ -386,6 +413,10 @@ private:
             }
         } else if (type == "Animator") {
             BuildAnimator(p, e.AddComponent<Animator>());
+        } else if (type == "SlideTransition") {
+            float seconds = SlideTransition::DEFAULT_SECONDS;
+            p.Value("seconds", seconds);
+            SlideTransition::Setup(e.AddComponent<Animator>(), seconds, Scene::CANVAS_WIDTH);
         } else if (type == "VerticalLayoutGroup") {
             auto& c = e.AddComponent<VerticalLayoutGroup>();
             p.Pad(c.padding);
@@ -536,6 +567,15 @@ private:
             if (!it->is_array()) Fail(e, type.name + ": \"events\" must be an array");
             for (const auto& ev : *it) BindEvent(e, type, controller, ev);
         }
+        if (type.bound) {
+            binds_.push_back([this, &e, &type, &controller] {
+                try {
+                    type.bound(controller);
+                } catch (const std::exception& ex) {
+                    Fail(e, type.name + ": " + ex.what());
+                }
+            });
+        }
     }
 
     const ControllerType::Method& MethodOf(Element& e, const ControllerType& type, const std::string& name) const {
@@ -647,6 +687,8 @@ private:
     const Template& tmpl_;
     Element* root_ = nullptr;
     std::vector<std::function<void()>> binds_;
+    // The template each node was written in, where it is not this one (an instance's nodes).
+    std::map<const Element*, std::string> from_;
 };
 
 std::unique_ptr<Element> TemplateLoader::Build(const Template& tmpl, std::string name) {

@@ -6,10 +6,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/scene/Element.h"
 #include "host/templates/ControllerRegistry.h"
 #include "host/templates/Template.h"
+#include "host/templates/Theme.h"
 
 namespace host {
 
@@ -31,6 +33,9 @@ public:
     // The bound tree, not attached anywhere.
     std::unique_ptr<Element> Build(const Template& tmpl, std::string name);
 
+    // The values "@name" stands for. Attach it before the first Load: composed templates are cached.
+    void SetTheme(std::shared_ptr<const Theme> theme) { theme_ = std::move(theme); }
+    const Theme* GetTheme() const { return theme_.get(); }
     // Sprites named in templates; without a loader they are refused.
     void SetSpriteLoader(SpriteLoader loader) { spriteLoader_ = std::move(loader); }
     const std::filesystem::path& ResourceDir() const { return resourceDir_; }
@@ -40,6 +45,9 @@ private:
     std::filesystem::path resourceDir_;
     const ControllerRegistry& registry_;
     SpriteLoader spriteLoader_;
+    std::shared_ptr<const Theme> theme_;
+    // Templates being composed right now, to refuse one that instances itself.
+    std::vector<std::string> composing_;
     std::map<std::string, TemplateRef, std::less<>> cache_;
 };
 
