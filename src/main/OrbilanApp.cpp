@@ -4,31 +4,25 @@
 
 #include <stdexcept>
 
-#include "host/async/Start.h"
 #include "host/platform/DataDir.h"
 #include "host/platform/FakeDevice.h"
 #include "host/platform/Files.h"
 #include "host/platform/Prefs.h"
 #include "host/platform/SdlDevice.h"
-#include "host/platform/Texture2D.h"
 #include "host/render/FontLibrary.h"
 #include "host/render/RenderTarget.h"
 #include "host/render/SceneHost.h"
 #include "host/scene/Element.h"
 #include "host/scene/Scene.h"
-#include "host/templates/ControllerRegistry.h"
-#include "host/templates/TemplateLoader.h"
 #include "service/ServiceConfig.h"
-#include "session/GameManager.h"
 #include "session/InstagramController.h"
-#include "ui/AppControllers.h"
+#include "ui/AppWiring.h"
 #include "ui/localization/LocalizationManager.h"
 #include "ui/shell/CanvasController.h"
 
 namespace orbilan {
 
 namespace {
-constexpr const char* CANVAS_TEMPLATE = "UIPrefabs/Shell/Canvas";
 constexpr const char* LOG_FILE_NAME = "orbilan.log";
 
 ServiceConfig ConfigFor(const AppOptions& options) {
@@ -87,58 +81,24 @@ OrbilanApp::OrbilanApp(AppOptions options)
         *engine_, *scene_, *target_, *fonts_,
         options_.headless ? host::SceneHost::Polling::InjectedOnly : host::SceneHost::Polling::Sdl);
 
-    registry_ = std::make_unique<host::ControllerRegistry>();
-    RegisterAppControllers(*registry_);
-    templates_ = std::make_unique<host::TemplateLoader>(options_.resourceDir, *registry_);
-    templates_->SetSpriteLoader([dir = options_.resourceDir](const std::string& path) {
-        auto bytes = host::ReadFile((dir / (path + ".png")).string());
-        if (!bytes) throw std::runtime_error("no picture " + path);
-        return host::SpriteFromBytes(*bytes);
-    });
-
-    // The root object: the localization first, so texts are ready when the first screen wakes.
-    const std::string language = options_.systemLanguage.value_or(device_->SystemLanguage());
-    localization_ = &scene_->Root().AddComponent<LocalizationManager>(*prefs_, language,
-                                                                        options_.resourceDir.string(), *log_);
     session_ = std::make_unique<InstagramController>(ConfigFor(options_), *log_, *clock_, *dataDir_);
-
-    // The canvas is bound outside the scene, given its services, then attached (which wakes it).
-    auto canvasTree = templates_->Build(*templates_->Load(CANVAS_TEMPLATE), "Canvas");
-    canvas_ = canvasTree->GetComponent<CanvasController>();
-    if (!canvas_) throw std::logic_error(std::string(CANVAS_TEMPLATE) + " has no CanvasController");
-    canvas_->services.templates = templates_.get();
-    canvas_->services.localization = localization_;
-    canvas_->services.device = device_.get();
-    canvas_->services.log = log_.get();
-    canvas_->services.logIn = [this](const std::string& user, const std::string& password) {
-        host::Start(session_->LogIn(user, password), [this](std::exception_ptr) {
-            log_->Error("LogIn() failed unexpectedly");
-        });
-    };
-    canvas_->services.logout = [this] { session_->Logout(); };
-    canvas_->services.followersAnalysis = [this] {
-        host::Start(session_->FollowersAnalysis(), [this](std::exception_ptr) {
-            log_->Error("FollowersAnalysis() failed unexpectedly");
-        });
-    };
-
     // The rate prompt's element waits, switched off, until a run has completed.
     session_->enableRateApp = [this] {
         if (host::Element* rate = Find("RateApp")) rate->SetActive(true);
     };
-
-    GameManager::Register(*session_, *canvas_, *localization_);
-    scene_->Root().AdoptChild(std::move(canvasTree));
-    GameManager::Start();
+    const std::string language = options_.systemLanguage.value_or(device_->SystemLanguage());
+    screens_ = WireScreens({*scene_, *log_, *prefs_, *device_, options_.resourceDir, language, session_.get()});
+    localization_ = screens_->localization;
+    canvas_ = screens_->canvas;
 }
 
 OrbilanApp::~OrbilanApp() {
-    // Screens first (they save their lists as on any close), then the session, then the registry.
+    // Screens first (they save their lists as on any close), then the session, then what the screens were
+    // wired from.
     sceneHost_.reset();
     scene_.reset();
     session_.reset();
-    GameManager::Clear();
-    templates_.reset();
+    screens_.reset();
     prefs_->Save();
     if (fileSink_) log_->RemoveSink(fileSink_.get());
 }

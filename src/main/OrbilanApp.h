@@ -26,6 +26,7 @@ class VideoSession;
 
 namespace orbilan {
 
+struct AppScreens;
 class CanvasController;
 class InstagramController;
 class LocalizationManager;
@@ -102,9 +103,8 @@ private:
     std::unique_ptr<host::FontLibrary> fonts_;
     std::unique_ptr<host::Scene> scene_;
     std::unique_ptr<host::SceneHost> sceneHost_;
-    std::unique_ptr<host::ControllerRegistry> registry_;
-    std::unique_ptr<host::TemplateLoader> templates_;
     std::unique_ptr<InstagramController> session_;
+    std::unique_ptr<AppScreens> screens_;
     LocalizationManager* localization_ = nullptr;
     CanvasController* canvas_ = nullptr;
     bool quit_ = false;

@@ -1,15 +1,23 @@
 #include "ui/AppControllers.h"
 
+#include "host/templates/ControllerRegistry.h"
 #include "ui/dashboard/DashboardControllers.h"
 #include "ui/localization/LocalizationRegistry.h"
+#include "ui/screens/SettingsController.h"
 #include "ui/shell/ShellRegistry.h"
 
 namespace orbilan {
 
 void RegisterAppControllers(host::ControllerRegistry& registry) {
-    RegisterShellControllers(registry);
-    RegisterLocalizationTypes(registry);
-    RegisterDashboardControllers(registry);
+    // One entry per class (or family of classes); each registers its fields and methods next to its class.
+    using Registration = void (*)(host::ControllerRegistry&);
+    for (Registration registerTypes : {
+             &RegisterShellControllers,
+             &RegisterLocalizationTypes,
+             &RegisterDashboardControllers,
+             &SettingsController::Register,
+         })
+        registerTypes(registry);
 }
 
 }  // namespace orbilan

@@ -105,9 +105,15 @@ json TemplateComposer::Instance(const json& node, const Scope& scope, const std:
 
     for (const auto& [key, value] : node.items()) {
         if (key == "template" || key == "with") continue;
-        if (key == "name" || key == "active" || key == "rect" || key == "slot") {
+        if (key == "name" || key == "active" || key == "slot") {
             json v = Value(value, scope, where);
             if (!v.is_discarded()) out[key] = std::move(v);
+        } else if (key == "rect") {
+            // Key by key: an instance that moves the part keeps the part's anchors and size.
+            if (!value.is_object()) Fail(scope, where, "\"rect\" must be an object");
+            json& rect = out["rect"];
+            if (!rect.is_object()) rect = json::object();
+            rect.update(Value(value, scope, where));
         } else if (key == "components") {
             if (!value.is_array()) Fail(scope, where, "\"components\" must be an array");
             json& components = out["components"];

@@ -13,8 +13,9 @@ namespace host {
 class Theme;
 
 // Turns a template as written into the tree the builder makes:
-// - a node with "template" is an instance of that template: its "name", "active" and "rect" replace the
-//   instanced root's, its "components" and "children" are added after the root's, "with" sets the
+// - a node with "template" is an instance of that template: its "name" and "active" replace the instanced
+//   root's, its "rect" keys replace the same keys of the root's rect, its "components" and "children" are
+//   added after the root's, "with" sets the
 //   instanced template's parameters and "slots" fills the instanced template's named slots;
 // - "$name" as a whole value is the parameter `name` of the template being composed (a null value leaves the
 //   property out), "@name" a value of the theme; "$$" and "@@" start a literal "$" or "@".

@@ -14,7 +14,7 @@ void LoginController::Start() {
 
 void LoginController::OnBackKey() {
     CanvasController& canvas = CanvasController::Of(*this);
-    if (canvas.NextBodiesCount() == 0 && canvas.services.device) canvas.services.device->Quit();
+    if (canvas.NextBodiesCount() == 0) canvas.Services().Device().Quit();
 }
 
 void LoginController::ClickLoginButton() { CanvasController::Of(*this).PushNextBodyUI("LoginInstagramUI"); }

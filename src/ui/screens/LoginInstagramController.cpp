@@ -56,8 +56,7 @@ void LoginInstagramController::ClickLoginButton() {
 
 host::Routine LoginInstagramController::LogInAfterDelay() {
     co_await host::WaitForSeconds(LOGIN_DELAY_SECONDS);
-    CanvasController& canvas = CanvasController::Of(*this);
-    if (canvas.services.logIn) canvas.services.logIn(usernameInput->GetText(), passwordInput->GetText());
+    IScreenServices::Of(*this).LogIn(usernameInput->GetText(), passwordInput->GetText());
 }
 
 void LoginInstagramController::ShowPassword(host::Image* showPasswordImage) {

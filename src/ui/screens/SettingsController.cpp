@@ -7,12 +7,20 @@
 
 namespace orbilan {
 
+void SettingsController::Register(host::ControllerRegistry& registry) {
+    RegisterNextBody<SettingsController>(registry, "SettingsController")
+        .Field("languageDropdown", &SettingsController::languageDropdown)
+        .Method("ClickTermUseButton", &SettingsController::ClickTermUseButton)
+        .Method("ClickPrivacyPolicyButton", &SettingsController::ClickPrivacyPolicyButton)
+        .Method("ChangeLanguagesDropdown", &SettingsController::ChangeLanguagesDropdown)
+        .Method("ClickLogoutButton", &SettingsController::ClickLogoutButton);
+}
+
 void SettingsController::Awake() {
-    CanvasController& canvas = CanvasController::Of(*this);
-    if (!languageDropdown || !canvas.services.localization) return;
+    if (!languageDropdown) return;
     // Without notifying: showing the current language is not a choice.
-    languageDropdown->SetValueWithoutNotify(
-        LanguageHelper::GetLanguageId(canvas.services.localization->GetCurrentLanguageLocalizationSufix()));
+    languageDropdown->SetValueWithoutNotify(LanguageHelper::GetLanguageId(
+        IScreenServices::Of(*this).Localization().GetCurrentLanguageLocalizationSufix()));
 }
 
 void SettingsController::ClickTermUseButton() { CanvasController::Of(*this).PushNextBodyUI("TermsConditionsUI"); }
@@ -22,18 +30,15 @@ void SettingsController::ClickPrivacyPolicyButton() {
 }
 
 void SettingsController::ChangeLanguagesDropdown(int id) {
-    CanvasController& canvas = CanvasController::Of(*this);
-    LocalizationManager* localization = canvas.services.localization;
-    if (!localization) return;
+    LocalizationManager& localization = IScreenServices::Of(*this).Localization();
     const std::string code = LanguageHelper::GetLanguageSufix(id);
-    if (code == localization->GetCurrentLanguageLocalizationSufix()) return;
-    localization->ChangeLanguage(code);
-    canvas.ResetApp();
+    if (code == localization.GetCurrentLanguageLocalizationSufix()) return;
+    localization.ChangeLanguage(code);
+    CanvasController::Of(*this).ResetApp();
 }
 
 void SettingsController::ClickLogoutButton() {
-    CanvasController& canvas = CanvasController::Of(*this);
-    if (canvas.services.logout) canvas.services.logout();
+    IScreenServices::Of(*this).Logout();
 }
 
 }  // namespace orbilan

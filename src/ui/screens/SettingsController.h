@@ -11,6 +11,8 @@ namespace orbilan {
 // Settings stacked over the dashboard: terms, privacy, the language and sign-out.
 class SettingsController : public NextBodyBehaviour {
 public:
+    static void Register(host::ControllerRegistry& registry);
+
     // Eight entries in language-id order: English, Danish, German, Spanish, French, Italian, Portuguese, Turkish.
     host::Dropdown* languageDropdown = nullptr;
 

@@ -64,6 +64,15 @@ CanvasController& CanvasController::Of(const host::Component& component) {
     throw std::logic_error("\"" + component.GetElement().Name() + "\" is not inside the canvas");
 }
 
+IScreenServices& CanvasController::Services() const {
+    if (!services_) throw std::logic_error("CanvasController: no screen services were set by the wiring");
+    return *services_;
+}
+
+IScreenServices& IScreenServices::Of(const host::Component& component) {
+    return CanvasController::Of(component).Services();
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Start
 
@@ -82,11 +91,9 @@ void CanvasController::Awake() {
     if (host::Scene* scene = GetScene()) {
         const float v = static_cast<float>(scene->ScreenHeight()) * host::Scene::CANVAS_WIDTH /
                         static_cast<float>(scene->ScreenWidth());
-        if (services.log) {
-            std::ostringstream line;
-            line << ">>> offsetMax " << v;
-            services.log->Info(line.str());
-        }
+        std::ostringstream line;
+        line << ">>> offsetMax " << v;
+        Services().Log().Info(line.str());
         offsetMax = ComputeOffsetMax(scene->ScreenWidth(), scene->ScreenHeight());
     }
 }
@@ -107,9 +114,8 @@ void CanvasController::OnDestroy() {
 
 host::Element& CanvasController::Instantiate(std::string_view folder, const std::string& name,
                                              host::Element& parent) {
-    if (!services.templates) throw std::logic_error("CanvasController: no template loader to make \"" + name + "\"");
     const std::string path = std::string(UI_RESOURCES_PATH) + std::string(folder) + name;
-    return services.templates->Instantiate(path, parent, name);
+    return Services().Templates().Instantiate(path, parent, name);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -221,7 +227,7 @@ void CanvasController::ShowFooter(bool value) {
 }
 
 void CanvasController::ThrowAnalysisQueries() {
-    if (services.followersAnalysis) services.followersAnalysis();
+    Services().FollowersAnalysis();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -241,7 +247,7 @@ void CanvasController::SetErrorPopUpText(const std::string& text) {
 ILoadingIndicator& CanvasController::LoadingFixed() { return *loadingFixed; }
 
 std::string CanvasController::Localize(std::string_view key) const {
-    return services.localization ? services.localization->GetLocalizedValue(std::string(key)) : std::string{};
+    return Services().Localization().GetLocalizedValue(std::string(key));
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 #include "host/scene/Behaviour.h"
 #include "host/scene/Geometry.h"
 #include "session/SessionShell.h"
-#include "ui/shell/ShellServices.h"
+#include "ui/shell/ScreenServices.h"
 
 namespace host {
 class CanvasGroup;
@@ -40,8 +40,9 @@ public:
     // The shell of the canvas that holds `component`; throws std::logic_error when there is none.
     static CanvasController& Of(const host::Component& component);
 
-    // Filled by the wiring before the canvas enters the scene.
-    ShellServices services;
+    // Set once by the wiring before the canvas enters the scene; Services() throws std::logic_error before.
+    void SetServices(IScreenServices& services) { services_ = &services; }
+    IScreenServices& Services() const;
 
     LoadingFixedController* loadingFixed = nullptr;
 
@@ -107,6 +108,7 @@ private:
     host::Text* HeaderText() const;
     void SetHeaderText(const std::string& text);
 
+    IScreenServices* services_ = nullptr;
     host::CanvasGroup* mainGroup = nullptr;
     host::Element* bodyTransform = nullptr;
     host::Element* nextBodyTransform = nullptr;

@@ -9,7 +9,6 @@
 #include "ui/screens/LoadingScreenController.h"
 #include "ui/screens/LoginController.h"
 #include "ui/screens/LoginInstagramController.h"
-#include "ui/screens/SettingsController.h"
 #include "ui/shell/CanvasController.h"
 #include "ui/shell/FooterController.h"
 #include "ui/shell/LoadingFixedController.h"
@@ -64,12 +63,6 @@ void RegisterShellControllers(host::ControllerRegistry& registry) {
         .Field("errorText", &LoginInstagramController::errorText)
         .Method("ClickLoginButton", &LoginInstagramController::ClickLoginButton)
         .Method("ShowPassword", &LoginInstagramController::ShowPasswordAt);
-    RegisterNextBody<SettingsController>(registry, "SettingsController")
-        .Field("languageDropdown", &SettingsController::languageDropdown)
-        .Method("ClickTermUseButton", &SettingsController::ClickTermUseButton)
-        .Method("ClickPrivacyPolicyButton", &SettingsController::ClickPrivacyPolicyButton)
-        .Method("ChangeLanguagesDropdown", &SettingsController::ChangeLanguagesDropdown)
-        .Method("ClickLogoutButton", &SettingsController::ClickLogoutButton);
 }
 
 }  // namespace orbilan

@@ -11,6 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/templates/ControllerRegistry.h"
+#include "host/templates/TemplateLoader.h"
+#include "host/templates/Theme.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -38,7 +42,7 @@ void CollectCodeKeys(const std::string& text, const std::string& where, std::map
     }
 }
 
-// Keys of the templates' LocalizedText components.
+// Keys of the templates' LocalizedText components, as composed (a part's key is set by the template using it).
 void CollectTemplateKeys(const nlohmann::json& node, const std::string& where, std::map<std::string, std::string>& keys) {
     if (node.is_object()) {
         if (node.value("type", "") == "LocalizedText") {
@@ -66,10 +70,15 @@ TEST(KeysInUse, EveryKeyOfTheCodeAndTheTemplatesHasATextInEveryLanguage) {
             CollectCodeKeys(ReadAll(entry.path()), entry.path().filename().string(), keys);
     }
     size_t templates = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(fs::path(ORBILAN_RESOURCE_DIR) / "UIPrefabs")) {
+    const fs::path resources = ORBILAN_RESOURCE_DIR;
+    host::ControllerRegistry noTypes;  // composing needs no types; binding is another test's business
+    host::TemplateLoader loader(resources, noTypes);
+    loader.SetTheme(std::make_shared<host::Theme>(host::Theme::FromFile(resources / "Theme.json")));
+    for (const auto& entry : fs::recursive_directory_iterator(resources / "UIPrefabs")) {
         if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
         ++templates;
-        CollectTemplateKeys(nlohmann::json::parse(ReadAll(entry.path())), entry.path().filename().string(), keys);
+        const std::string path = fs::relative(entry.path(), resources).replace_extension().generic_string();
+        CollectTemplateKeys(loader.Load(path)->root, entry.path().filename().string(), keys);
     }
     ASSERT_GT(templates, 0u);
     // The keys the logic itself shows must be among those found, or the scan has gone blind.

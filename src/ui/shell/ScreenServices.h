@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+namespace host {
+class Component;
+class IDevice;
+class Log;
+class TemplateLoader;
+}  // namespace host
+
+namespace orbilan {
+
+class InstagramController;
+class LocalizationManager;
+struct AppTheme;
+
+// How the screens reach the app and the session; the counterpart of ISessionShell, through which the session
+// reaches the screens. The composition root sets one on the shell before the canvas enters the scene; the tests
+// fake the session's actions once, in their harness. A service the wiring did not supply throws
+// std::logic_error naming it: a screen never silently does nothing. Main thread only.
+class IScreenServices {
+public:
+    virtual ~IScreenServices() = default;
+
+    // The services of the canvas that holds `component`.
+    static IScreenServices& Of(const host::Component& component);
+
+    virtual host::TemplateLoader& Templates() = 0;
+    virtual LocalizationManager& Localization() = 0;
+    virtual host::IDevice& Device() = 0;
+    virtual host::Log& Log() = 0;
+    virtual const AppTheme& Theme() = 0;
+    // The session controller whose lists the screens read.
+    virtual InstagramController& Session() = 0;
+
+    // Starts the sign-in without waiting for it; the session reports back through ISessionShell.
+    virtual void LogIn(const std::string& username, const std::string& password) = 0;
+    virtual void Logout() = 0;
+    // Starts a follower analysis run without waiting for it.
+    virtual void FollowersAnalysis() = 0;
+};
+
+}  // namespace orbilan

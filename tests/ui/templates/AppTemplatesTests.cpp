@@ -1,0 +1,84 @@
+// Every template the app ships builds with the app's own types, theme and pictures, so a misspelled type, field,
+// method or theme value fails here instead of when a user first opens the screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/templates/TemplateLoader.h"
+#include "ui/support/AppHarness.h"
+
+namespace orbilan::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Resource paths ("UIPrefabs/NextBodies/SettingsUI") of every template below `resources`/UIPrefabs.
+std::vector<std::string> TemplatesIn(const fs::path& resources) {
+    std::vector<std::string> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(resources / "UIPrefabs", fs::directory_options::follow_directory_symlink)) {
+        if (entry.path().extension() == ".json")
+            paths.push_back(fs::relative(entry.path(), resources).replace_extension().generic_string());
+    }
+    return paths;
+}
+
+// The message of every template that does not build, one per line.
+std::string BuildAll(AppHarness& app, const fs::path& resources, size_t* built = nullptr) {
+    std::string failures;
+    size_t count = 0;
+    for (const auto& path : TemplatesIn(resources)) {
+        try {
+            app.Loader().Build(*app.Loader().Load(path), "Probe");
+            ++count;
+        } catch (const std::exception& e) {
+            failures += std::string(e.what()) + "\n";
+        }
+    }
+    if (built) *built = count;
+    return failures;
+}
+
+TEST(AppTemplates, EveryTemplateBuildsWithTheAppsTypesAndTheme) {
+    AppHarness app;
+    size_t built = 0;
+    EXPECT_EQ(BuildAll(app, TestResources::App(), &built), "");
+    EXPECT_GT(built, 30u);  // the walk found the screens, not an empty folder
+}
+
+// The check above must see what a user would hit: a copy of a screen with one misspelled name fails it, named.
+TEST(AppTemplates, AMisspelledTypeFieldOrThemeValueFailsNamingTheTemplate) {
+    struct Probe {
+        const char* what;
+        std::string json;
+        std::string expected;
+    };
+    const Probe probes[] = {
+        {"type", R"({"name": "X", "components": [{"type": "NextBodyControler"}]})",
+         "unknown component type \"NextBodyControler\""},
+        {"field", R"({"name": "X", "components": [{"type": "SettingsController", "fields": {"languageDropdwn": ""}}]})",
+         "no field \"languageDropdwn\" on SettingsController"},
+        {"theme value", R"({"name": "X", "components": [{"type": "Image", "color": "@acent"}]})",
+         "no theme value \"acent\""},
+        {"parameter of a part", R"({"template": "UIPrefabs/Parts/StackedScreen", "with": {"titel": "X"}})",
+         "has no parameter \"titel\""},
+    };
+    for (const auto& probe : probes) {
+        SCOPED_TRACE(probe.what);
+        HarnessOptions options;
+        options.start = false;
+        options.resources = [&probe](const fs::path& dir) {
+            TestResources r(dir / "resources");
+            r.LinkFolder("UIPrefabs/Parts").Link("UIPrefabs/Shell/Canvas").Write("UIPrefabs/NextBodies/ProbeUI", probe.json);
+            return r.Root();
+        };
+        AppHarness app(options);
+        const std::string failures = BuildAll(app, app.TempDir() / "resources");
+        EXPECT_NE(failures.find("template \"UIPrefabs/NextBodies/ProbeUI\""), std::string::npos) << failures;
+        EXPECT_NE(failures.find(probe.expected), std::string::npos) << failures;
+    }
+}
+
+}  // namespace
+}  // namespace orbilan::test
