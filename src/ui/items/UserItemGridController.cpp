@@ -54,7 +54,7 @@ void UserItemGridController::Bind(UserItemData& data, std::weak_ptr<const void> 
 
 void UserItemGridController::Unbind() {
     nameTicket_ = FullNames::Ticket();
-    pictureWanted_.reset();
+    pictureTicket_ = host::PictureTicket();
     data_ = nullptr;
     dataAlive_.reset();
     ++generation_;
@@ -119,23 +119,19 @@ void UserItemGridController::ResolveFullName() {
 
 void UserItemGridController::LoadPicture(bool completesSetUp) {
     const std::string url = data_->follower->ProfilePicUrl.value_or("");
-    if (url.empty() || !context || !context->loadPicture) {
+    if (url.empty() || !context || !context->pictures) {
         if (completesSetUp) Complete();
         return;
     }
-    auto wanted = std::make_shared<const int>(0);
-    pictureWanted_ = wanted;
     const uint64_t generation = generation_;
-    std::weak_ptr<const void> life = LifeToken();
-    context->loadPicture(
-        url,
-        [this, generation, life, completesSetUp](std::shared_ptr<host::Sprite> picture) {
-            if (life.expired() || !StillBound(generation)) return;
-            // A picture that failed leaves the template's; the row is complete all the same.
-            if (picture && profileImage) profileImage->sprite = std::move(picture);
-            if (completesSetUp) Complete();
-        },
-        wanted);
+    pictureTicket_ = context->pictures->Load(url, [this, generation, completesSetUp, url](const host::PictureResult& r) {
+        // The ticket goes with the binding and the row, so this row still shows the entry it asked for.
+        if (!StillBound(generation)) return;
+        if (r.sprite && profileImage) profileImage->sprite = r.sprite;
+        // A picture that failed leaves the template's and a warning; the row stays usable.
+        if (r.error && context->log) context->log->Warning("Account row: no picture for " + url);
+        if (completesSetUp) Complete();
+    });
 }
 
 void UserItemGridController::Complete() {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "host/platform/PictureLoader.h"
 #include "host/scene/Behaviour.h"
 #include "ui/items/FullNames.h"
 #include "ui/items/UserItemData.h"
@@ -15,7 +16,6 @@ class Element;
 class Image;
 class Log;
 class Text;
-struct Sprite;
 }  // namespace host
 
 namespace orbilan {
@@ -23,15 +23,12 @@ namespace orbilan {
 // What an account row needs beyond its data: where full names come from, how a picture is loaded and what a
 // tap opens. The screen that makes the rows owns it and outlives them.
 struct UserRowContext {
-    using ShowPicture = std::function<void(std::shared_ptr<host::Sprite>)>;
-
     FullNames* fullNames = nullptr;
     // The session's lists the full-name fallback looks in (the fields themselves, read when needed).
     const FollowerList* followers = nullptr;
     const FollowerList* followings = nullptr;
-    // Loads the picture at the address and hands it over on the main thread (none when it failed); `alive`
-    // expires when the row no longer wants it.
-    std::function<void(const std::string& url, ShowPicture show, std::weak_ptr<const void> alive)> loadPicture;
+    // The one loader of every picture (the session's).
+    host::PictureLoader* pictures = nullptr;
     // A tap on a complete row: the account's profile for its user name.
     std::function<void(const std::string& userName)> openUser;
     host::Log* log = nullptr;
@@ -85,8 +82,8 @@ private:
     std::weak_ptr<const void> dataAlive_;
     uint64_t generation_ = 0;
     FullNames::Ticket nameTicket_;
-    // Expires with each binding, so a picture that arrives late never lands in a row showing another entry.
-    std::shared_ptr<const int> pictureWanted_;
+    // Dropped with each binding, so a picture that arrives late never lands in a row showing another entry.
+    host::PictureTicket pictureTicket_;
     // What the template shows where an entry has nothing, restored on every bind.
     std::shared_ptr<host::Sprite> templatePicture_;
     std::shared_ptr<host::Sprite> templateStory_;

@@ -9,6 +9,8 @@
 #include "host/async/Awaiters.h"
 #include "host/async/Start.h"
 #include "host/engine/Engine.h"
+#include "host/platform/Picture.h"
+#include "host/platform/PictureLoader.h"
 #include "host/platform/Texture2D.h"
 #include "host/scene/Element.h"
 #include "host/scene/Image.h"
@@ -27,20 +29,17 @@ host::Task<std::optional<User>> ProfileAfterASecond(std::string userName) {
     co_return user;
 }
 
-// Pictures arrive after the frames the test lets pass; each request is kept so a late one can be delivered.
-struct PendingPictures {
-    struct Request {
-        std::string url;
-        UserRowContext::ShowPicture show;
-        std::weak_ptr<const void> alive;
-    };
-    std::vector<Request> requests;
+// Pictures that take a second of frame time; addresses ending in "/broken" fail, "/held" wait for the test.
+struct SlowPictures {
+    bool releaseHeld = false;
+    int downloads = 0;
 
-    void DeliverAll() {
-        auto sprite = std::make_shared<host::Sprite>();
-        for (auto& r : std::exchange(requests, {})) {
-            if (!r.alive.expired()) r.show(sprite);
-        }
+    host::Task<std::vector<uint8_t>> Fetch(std::string url) {
+        ++downloads;
+        co_await host::WaitForSeconds(1.0);
+        while (url.ends_with("/held") && !releaseHeld) co_await host::NextFrame();
+        if (url.ends_with("/broken")) throw std::runtime_error("connection reset");
+        co_return host::EncodePng(host::Picture::Filled(2, 2, 0xFF0000FF)).value();
     }
 };
 
@@ -62,10 +61,7 @@ protected:
         context.fullNames = &names;
         context.followers = &followers;
         context.followings = &followings;
-        context.loadPicture = [this](const std::string& url, UserRowContext::ShowPicture show,
-                                     std::weak_ptr<const void> alive) {
-            pictures.requests.push_back({url, std::move(show), std::move(alive)});
-        };
+        context.pictures = &loader;
         context.openUser = [this](const std::string& userName) { opened.push_back(userName); };
         row->context = &context;
     }
@@ -83,6 +79,8 @@ protected:
     void Frames(double seconds) {
         for (double t = 0; t < seconds; t += 0.25) engine.Step(0.25);
     }
+    // Decoding runs on the pool: frames until it is done, in real time but bounded.
+    bool Until(const std::function<bool()>& done) { return engine.StepUntil(done, 0.25, 4000); }
     bool Tappable() const { return row->button->ActiveSelf(); }
 
     host::Engine engine{std::make_shared<host::VirtualClock>()};
@@ -91,7 +89,8 @@ protected:
     FullNames names{ProfileAfterASecond};
     FollowerList followers;
     FollowerList followings;
-    PendingPictures pictures;
+    SlowPictures pictures;
+    host::PictureLoader loader{[this](std::string url) { return pictures.Fetch(std::move(url)); }};
     std::vector<std::string> opened;
     UserRowContext context;
     UserItemGridController* row = nullptr;
@@ -107,9 +106,7 @@ TEST_F(UserRowTest, ATapDoesNothingUntilThePictureHasLoadedThenOpensTheUsersProf
     row->ClickUser();
     EXPECT_TRUE(opened.empty());
 
-    ASSERT_EQ(pictures.requests.size(), 1u);
-    pictures.DeliverAll();
-    EXPECT_TRUE(Tappable());
+    ASSERT_TRUE(Until([&] { return Tappable(); }));
     EXPECT_NE(row->profileImage->sprite, templatePicture);
     row->ClickUser();
     EXPECT_EQ(opened, std::vector<std::string>{"ana"});
@@ -119,8 +116,9 @@ TEST_F(UserRowTest, AReusedRowShowsOnlyItsNewEntryAndALatePictureStaysOut) {
     UserItemData first = Entry(1, "ana", true, "Ana Lopez");
     first.count = "12";
     UserItemData second = Entry(2, "bo", false, "Bo");
+    second.follower->ProfilePicUrl = "http://pictures/held";
     row->Bind(first, entriesAlive);
-    pictures.DeliverAll();
+    ASSERT_TRUE(Until([&] { return Tappable(); }));
     ASSERT_EQ(row->countText->GetText(), "12");
 
     row->Bind(second, entriesAlive);
@@ -130,13 +128,24 @@ TEST_F(UserRowTest, AReusedRowShowsOnlyItsNewEntryAndALatePictureStaysOut) {
     EXPECT_EQ(row->profileImage->sprite, templatePicture);
     EXPECT_FALSE(Tappable());
 
-    // The first entry comes back into view: complete already, tappable at once.
-    PendingPictures::Request late = pictures.requests.back();
+    // The first entry comes back into view before bo's picture: complete already, its picture from the cache.
     row->Bind(first, entriesAlive);
-    late.show(std::make_shared<host::Sprite>());
-    EXPECT_EQ(row->profileImage->sprite, templatePicture) << "bo's picture never lands in ana's row";
     EXPECT_TRUE(Tappable());
+    EXPECT_NE(row->profileImage->sprite, templatePicture);
+    const auto anasPicture = row->profileImage->sprite;
+    pictures.releaseHeld = true;
+    Frames(3.0);
+    EXPECT_EQ(row->profileImage->sprite, anasPicture) << "bo's picture never lands in ana's row";
     EXPECT_EQ(row->countText->GetText(), "12");
+    EXPECT_EQ(pictures.downloads, 2);
+}
+
+TEST_F(UserRowTest, ARowWhosePictureFailedKeepsItsTap) {
+    UserItemData data = Entry(5, "eve", false, "Eve");
+    data.follower->ProfilePicUrl = "http://pictures/broken";
+    row->Bind(data, entriesAlive);
+    ASSERT_TRUE(Until([&] { return Tappable(); }));
+    EXPECT_EQ(row->profileImage->sprite, templatePicture);
 }
 
 TEST_F(UserRowTest, TheFullNameFallbackFetchesOnceAndAFailedFetchLeavesTheRowUntappable) {
@@ -146,8 +155,7 @@ TEST_F(UserRowTest, TheFullNameFallbackFetchesOnceAndAFailedFetchLeavesTheRowUnt
     EXPECT_EQ(row->fullNameText->GetText(), "");
     Frames(1.5);
     EXPECT_EQ(row->fullNameText->GetText(), "Fetched cy");
-    pictures.DeliverAll();
-    EXPECT_TRUE(Tappable());
+    ASSERT_TRUE(Until([&] { return Tappable(); }));
 
     row->Bind(sameAccount, entriesAlive);
     EXPECT_EQ(row->fullNameText->GetText(), "Fetched cy") << "known without a second fetch";
@@ -155,11 +163,11 @@ TEST_F(UserRowTest, TheFullNameFallbackFetchesOnceAndAFailedFetchLeavesTheRowUnt
 
     UserItemData flaky = Entry(4, "fails.dee", false, "");
     row->Bind(flaky, entriesAlive);
-    Frames(1.5);
-    pictures.DeliverAll();
+    const int downloadsBefore = pictures.downloads;
+    Frames(3.0);
     EXPECT_EQ(flaky.stage, UserItemData::Stage::Failed);
     EXPECT_FALSE(Tappable());
-    EXPECT_TRUE(pictures.requests.empty()) << "the set-up ended before the picture";
+    EXPECT_EQ(pictures.downloads, downloadsBefore) << "the set-up ended before the picture";
     row->Bind(flaky, entriesAlive);
     Frames(1.5);
     EXPECT_EQ(names.FetchCount(), 2) << "a failed row is not set up again";
