@@ -82,11 +82,12 @@ struct ListScreen {
     }
 };
 
-enum class Part { LayoutAndDrawing, DrawingOnly, LayoutOnly, LayoutAfterResize, UpdateOnly };
+enum class Part { LayoutAndDrawing, DrawingOnly, UnchangedFrame, LayoutOnly, LayoutAfterResize, UpdateOnly };
 
 // The steady-state frame with every visible text and picture already cached. Drawing alone shows the
 // renderer's share, layout alone the scene's; a row resized every frame shows what a real re-layout costs.
-// The behaviours' update walks the same tree, so it is measured alongside.
+// The behaviours' update walks the same tree, so it is measured alongside. The drawing parts force every
+// frame to be drawn; an unchanged frame shows what a frame costs when nothing moved and nothing is drawn.
 void RunFrames(benchmark::State& state, int rows, Part part) {
     ListScreen screen(rows);
     // Somewhere in the middle of a long list, so rows above and below are out of view.
@@ -98,8 +99,15 @@ void RunFrames(benchmark::State& state, int rows, Part part) {
     Vector2& resized = screen.content->Child(0).Rect().sizeDelta;
     for (auto _ : state) {
         switch (part) {
-            case Part::LayoutAndDrawing: screen.Frame(); break;
-            case Part::DrawingOnly: screen.renderer.Render(screen.scene); break;
+            case Part::LayoutAndDrawing:
+                screen.renderer.Invalidate();
+                screen.Frame();
+                break;
+            case Part::DrawingOnly:
+                screen.renderer.Invalidate();
+                screen.renderer.Render(screen.scene);
+                break;
+            case Part::UnchangedFrame: screen.Frame(); break;
             case Part::LayoutOnly: screen.scene.Layout(); break;
             case Part::LayoutAfterResize:
                 resized.y = resized.y == ROW_HEIGHT ? ROW_HEIGHT + 1.0f : ROW_HEIGHT;
@@ -118,6 +126,7 @@ void BM_ScrollList2000Rows(benchmark::State& state) { RunFrames(state, 2000, Par
 void BM_ScrollListVisibleRowsOnly(benchmark::State& state) { RunFrames(state, 20, Part::LayoutAndDrawing); }
 void BM_DrawList2000Rows(benchmark::State& state) { RunFrames(state, 2000, Part::DrawingOnly); }
 void BM_DrawListVisibleRowsOnly(benchmark::State& state) { RunFrames(state, 20, Part::DrawingOnly); }
+void BM_UnchangedFrameVisibleRowsOnly(benchmark::State& state) { RunFrames(state, 20, Part::UnchangedFrame); }
 void BM_LayoutList2000Rows(benchmark::State& state) { RunFrames(state, 2000, Part::LayoutOnly); }
 void BM_LayoutList2000RowsFirstRowResized(benchmark::State& state) {
     RunFrames(state, 2000, Part::LayoutAfterResize);
@@ -127,6 +136,7 @@ BENCHMARK(BM_ScrollList2000Rows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScrollListVisibleRowsOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawList2000Rows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawListVisibleRowsOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnchangedFrameVisibleRowsOnly)->Unit(benchmark::kMicrosecond);
 void BM_UpdateList2000Rows(benchmark::State& state) { RunFrames(state, 2000, Part::UpdateOnly); }
 
 BENCHMARK(BM_LayoutList2000Rows)->Unit(benchmark::kMicrosecond);

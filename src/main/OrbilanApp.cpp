@@ -52,7 +52,10 @@ OrbilanApp::OrbilanApp(AppOptions options)
     if (!options_.headless) {
         try {
             video_ = std::make_unique<host::VideoSession>();
-            target_ = std::make_unique<host::WindowTarget>("Orbilan", options_.width, options_.height);
+            auto window = std::make_unique<host::WindowTarget>("Orbilan", options_.width, options_.height);
+            // Frames never come faster than the display shows them.
+            if (const int hz = window->RefreshRate(); hz > 0) engine_->SetTargetFps(hz);
+            target_ = std::move(window);
         } catch (const std::exception& e) {
             log_->Warning(std::string("No window (") + e.what() + "); running headless");
             video_.reset();
@@ -103,10 +106,7 @@ OrbilanApp::~OrbilanApp() {
     if (fileSink_) log_->RemoveSink(fileSink_.get());
 }
 
-void OrbilanApp::Run() {
-    engine_->Run();
-    if (auto* sdl = dynamic_cast<host::SdlDevice*>(device_.get())) (void)sdl;
-}
+void OrbilanApp::Run() { engine_->Run(); }
 
 void OrbilanApp::Step(double deltaSeconds) { engine_->Step(deltaSeconds); }
 
@@ -137,6 +137,8 @@ void OrbilanApp::Type(const std::string& text) {
     Inject(host::input::TextInput{text});
     Step();
 }
+
+uint64_t OrbilanApp::FramesPresented() const { return sceneHost_->FramesPresented(); }
 
 bool OrbilanApp::SaveScreenshot(const std::filesystem::path& file, std::string* error) {
     return target_->SavePng(file.string(), error);

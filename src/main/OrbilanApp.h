@@ -75,6 +75,8 @@ public:
     void Type(const std::string& text);
 
     // ---- What the screens show ----
+    // Frames drawn and presented since the start: only those in which something visible changed.
+    uint64_t FramesPresented() const;
     bool SaveScreenshot(const std::filesystem::path& file, std::string* error = nullptr);
     host::Element* Find(const std::string& pathFromCanvas) const;
 

@@ -60,7 +60,7 @@ void AsyncContext::BeginFrame(double deltaSeconds) {
     frameCount_.fetch_add(1, std::memory_order_acq_rel);
 }
 
-void AsyncContext::RunFrameWaiters() {
+size_t AsyncContext::RunFrameWaiters() {
     std::vector<Work> ready;
     std::vector<Timer> due;
     const double now = EngineTime();
@@ -83,21 +83,48 @@ void AsyncContext::RunFrameWaiters() {
     for (auto& w : ready) w.Run();
     for (auto& t : due) t.work.Run();
     detail::SetThreadExecutor(previous);
+    return ready.size() + due.size();
 }
 
 void AsyncContext::AddNextFrameWaiter(Work work) {
-    std::lock_guard lock(waitersMutex_);
-    nextFrame_.push_back(std::move(work));
+    {
+        std::lock_guard lock(waitersMutex_);
+        nextFrame_.push_back(std::move(work));
+    }
+    // A sleeping loop would not see a waiter added from elsewhere until its wait ran out.
+    if (!IsMainThread()) mainQueue_.Wake();
 }
 
 void AsyncContext::AddTimer(double seconds, Work work) {
-    std::lock_guard lock(waitersMutex_);
-    timers_.push_back(Timer{EngineTime() + std::max(0.0, seconds), timerOrder_++, std::move(work)});
+    {
+        std::lock_guard lock(waitersMutex_);
+        timers_.push_back(Timer{EngineTime() + std::max(0.0, seconds), timerOrder_++, std::move(work)});
+    }
+    if (!IsMainThread()) mainQueue_.Wake();
 }
 
 size_t AsyncContext::PendingTimers() const {
     std::lock_guard lock(waitersMutex_);
     return timers_.size();
+}
+
+bool AsyncContext::HasNextFrameWaiters() const {
+    std::lock_guard lock(waitersMutex_);
+    return !nextFrame_.empty();
+}
+
+std::optional<double> AsyncContext::NextTimerDue() const {
+    std::lock_guard lock(waitersMutex_);
+    std::optional<double> due;
+    for (const Timer& t : timers_) {
+        if (!due || t.due < *due) due = t.due;
+    }
+    return due;
+}
+
+void AsyncContext::AdvanceTime(double seconds) {
+    engineTime_.store(engineTime_.load(std::memory_order_relaxed) + std::max(0.0, seconds),
+                      std::memory_order_release);
 }
 
 void AsyncContext::RegisterRoot(std::coroutine_handle<> root) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -45,12 +46,18 @@ public:
     // The frame loop's steps, in the order a frame runs them.
     void BeginFrame(double deltaSeconds);
     size_t DrainMainQueue() { return mainQueue_.Drain(); }
-    // Resumes what waited for this frame (NextFrame) and the timers that are due (WaitForSeconds).
-    void RunFrameWaiters();
+    // Resumes what waited for this frame (NextFrame) and the timers that are due (WaitForSeconds). Returns how
+    // many ran.
+    size_t RunFrameWaiters();
 
     void AddNextFrameWaiter(Work work);
     void AddTimer(double seconds, Work work);
     size_t PendingTimers() const;
+    bool HasNextFrameWaiters() const;
+    // Frame time at which the earliest timer is due, if any.
+    std::optional<double> NextTimerDue() const;
+    // Frame time moves on without a frame: the loop slept that long with nothing to do.
+    void AdvanceTime(double seconds);
 
     // Coroutines that own themselves (routines, fire-and-forget starts) register here, so that a context that
     // goes away with some of them still suspended can free them.

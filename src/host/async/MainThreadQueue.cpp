@@ -11,6 +11,7 @@ void MainThreadQueue::Post(Work work) {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(work));
     posted_.notify_one();
+    WakeLocked();
 }
 
 size_t MainThreadQueue::Drain() {
@@ -48,6 +49,42 @@ void MainThreadQueue::DiscardAll() {
         items.swap(queue_);
     }
     for (auto& w : items) w.Discard();
+}
+
+bool MainThreadQueue::BeginIdle() {
+    // The flag and the queue share the lock: a post either sees the flag and wakes the sleeper, or lands before
+    // it and keeps the loop from sleeping.
+    std::lock_guard lock(mutex_);
+    if (!queue_.empty()) return false;
+    idle_ = true;
+    return true;
+}
+
+void MainThreadQueue::EndIdle() {
+    std::lock_guard lock(mutex_);
+    idle_ = false;
+}
+
+void MainThreadQueue::WaitWhileIdle(std::chrono::duration<double> timeout) {
+    std::unique_lock lock(mutex_);
+    posted_.wait_for(lock, timeout, [&] { return !idle_ || !queue_.empty(); });
+}
+
+void MainThreadQueue::Wake() {
+    std::lock_guard lock(mutex_);
+    posted_.notify_all();
+    WakeLocked();
+}
+
+void MainThreadQueue::SetWakeHook(std::function<void()> hook) {
+    std::lock_guard lock(mutex_);
+    wakeHook_ = std::move(hook);
+}
+
+void MainThreadQueue::WakeLocked() {
+    if (!idle_) return;
+    idle_ = false;
+    if (wakeHook_) wakeHook_();
 }
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -31,10 +32,29 @@ public:
     // The thread that owns this queue (the one that created it, unless re-bound).
     void BindToCurrentThread() { mainThread_ = std::this_thread::get_id(); }
 
+    // ---- Sleeping while nothing is due ----
+    // The frame loop marks the main thread asleep before it waits (for events or the next timer); the first post
+    // or Wake() after that ends the sleep at once: it notifies WaitWhileIdle and calls the wake hook (the window's
+    // loop waits in SDL's event queue, so its hook pushes an event there). Returns false, and does not sleep,
+    // when work is already queued.
+    bool BeginIdle();
+    void EndIdle();
+    // Blocks while the main thread is marked asleep, up to the timeout.
+    void WaitWhileIdle(std::chrono::duration<double> timeout);
+    // Ends a sleep without queuing work (a timer or frame waiter added from another thread).
+    void Wake();
+    // Called at most once per sleep, under the queue's lock, from whatever thread posts: keep it short and
+    // thread-safe, and never post from it.
+    void SetWakeHook(std::function<void()> hook);
+
 private:
+    void WakeLocked();
+
     mutable std::mutex mutex_;
     std::condition_variable posted_;
     std::vector<Work> queue_;
+    bool idle_ = false;
+    std::function<void()> wakeHook_;
     std::vector<Work> draining_;
     std::thread::id mainThread_;
 };

@@ -9,7 +9,9 @@ Engine::Engine(std::shared_ptr<IClock> clock, std::shared_ptr<Log> log, Options 
     : clock_(std::move(clock)),
       log_(std::move(log)),
       options_(options),
-      async_(std::make_unique<AsyncContext>(options.poolThreads)) {}
+      async_(std::make_unique<AsyncContext>(options.poolThreads)) {
+    SetIdleWait({});
+}
 
 Engine::~Engine() { async_.reset(); }
 
@@ -34,12 +36,18 @@ void Engine::RunStage(FrameStage stage, double dt) {
 
 void Engine::Step(double deltaSeconds) {
     lastDelta_ = deltaSeconds;
+    nextFrameRequested_ = false;
     async_->BeginFrame(deltaSeconds);
     RunStage(FrameStage::Input, deltaSeconds);
-    async_->DrainMainQueue();
+    const size_t drained = async_->DrainMainQueue();
     RunStage(FrameStage::Update, deltaSeconds);
-    async_->RunFrameWaiters();
+    const size_t resumed = async_->RunFrameWaiters();
     RunStage(FrameStage::Late, deltaSeconds);
+
+    // Work that ran may have changed state that only the next frame's updates show.
+    const bool busy = nextFrameRequested_ || drained > 0 || resumed > 0 || async_->HasNextFrameWaiters() ||
+                      async_->MainQueue().Pending() > 0;
+    quietFrames_ = busy ? 0 : quietFrames_ + 1;
 }
 
 bool Engine::StepUntil(const std::function<bool()>& done, double deltaSeconds, int maxFrames) {
@@ -52,15 +60,57 @@ bool Engine::StepUntil(const std::function<bool()>& done, double deltaSeconds, i
     return done();
 }
 
+void Engine::SetIdleWait(IdleWait wait) {
+    if (wait) {
+        idleWait_ = std::move(wait);
+        return;
+    }
+    idleWait_ = [this](double seconds) {
+        async_->MainQueue().WaitWhileIdle(std::chrono::duration<double>(seconds));
+    };
+}
+
+void Engine::SetTargetFps(double fps) {
+    if (fps > 0.0) options_.targetFps = fps;
+}
+
+double Engine::IdleBudget() const {
+    if (quietFrames_ < QUIET_FRAMES_BEFORE_SLEEP) return 0.0;
+    double budget = options_.maxIdleSeconds;
+    if (std::optional<double> due = async_->NextTimerDue()) budget = std::min(budget, *due - Time());
+    return std::max(0.0, budget);
+}
+
+double Engine::SleepUntilWoken(double seconds) {
+    // Marked asleep first, then the wait: a post in between ends the wait at once instead of being missed.
+    if (!async_->MainQueue().BeginIdle()) return 0.0;
+    const double start = clock_->MonotonicSeconds();
+    idleWait_(seconds);
+    async_->MainQueue().EndIdle();
+    ++idleWaits_;
+    return std::max(0.0, clock_->MonotonicSeconds() - start);
+}
+
 void Engine::Run() {
-    const double frameSeconds = 1.0 / std::max(1.0, options_.targetFps);
     double last = clock_->MonotonicSeconds();
     while (!quit_) {
-        double now = clock_->MonotonicSeconds();
-        double dt = std::clamp(now - last, 0.0, options_.maxDeltaSeconds);
+        const double frameSeconds = 1.0 / std::max(1.0, options_.targetFps);
+        const double now = clock_->MonotonicSeconds();
+        const double dt = std::clamp(now - last, 0.0, options_.maxDeltaSeconds);
         last = now;
         Step(dt);
-        double spent = clock_->MonotonicSeconds() - now;
+        if (quit_) break;
+
+        const double spent = clock_->MonotonicSeconds() - now;
+        const double budget = IdleBudget();
+        if (budget > frameSeconds - spent) {
+            // Timers run on frame time, so the sleep counts towards it; the next frame's own delta leaves it out,
+            // so nothing animates by the length of a sleep.
+            const double slept = SleepUntilWoken(budget);
+            async_->AdvanceTime(slept);
+            last += slept;
+            continue;
+        }
         if (spent < frameSeconds) {
             std::this_thread::sleep_for(std::chrono::duration<double>(frameSeconds - spent));
         }

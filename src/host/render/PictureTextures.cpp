@@ -114,6 +114,7 @@ SDL_Texture* PictureTextures::Find(const std::shared_ptr<const Picture>& picture
         return nullptr;
     }
     lru_.splice(lru_.begin(), lru_, it->second);
+    entry.usedInFrame = frame_;
     return entry.texture.get();
 }
 
@@ -133,16 +134,29 @@ SDL_Texture* PictureTextures::Upload(const Picture& pixels, const std::shared_pt
     entry.picture = owner;
     entry.texture = std::move(texture);
     entry.bytes = pixels.rgba.size();
+    entry.usedInFrame = frame_;
     bytes_ += entry.bytes;
     lru_.push_front(std::move(entry));
     entries_[lru_.front().key] = lru_.begin();
     SDL_Texture* result = lru_.front().texture.get();
 
-    if (bytes_ > maxBytes_) {
-        DropReleased();
-        while (lru_.size() > 1 && bytes_ > maxBytes_) Erase(entries_.find(lru_.back().key));
-    }
+    EvictBeyondBudget();
     return result;
+}
+
+void PictureTextures::BeginFrame() {
+    ++frame_;
+    EvictBeyondBudget();
+}
+
+void PictureTextures::EvictBeyondBudget() {
+    if (bytes_ <= maxBytes_) return;
+    DropReleased();
+    while (lru_.size() > 1 && bytes_ > maxBytes_) {
+        // Most recent first: once the oldest was used in this frame, so was every other.
+        if (frame_ != 0 && lru_.back().usedInFrame == frame_) break;
+        Erase(entries_.find(lru_.back().key));
+    }
 }
 
 void PictureTextures::DropReleased() {

@@ -34,6 +34,9 @@ public:
 
     // Drops the textures of pictures nobody holds any more.
     void DropReleased();
+    // A new frame: as TextCache::BeginFrame, textures got in the current frame outlast the byte budget until
+    // the next call.
+    void BeginFrame();
 
     uint64_t Uploads() const { return uploads_; }
     size_t Size() const { return entries_.size(); }
@@ -47,12 +50,14 @@ private:
         std::weak_ptr<const Picture> picture;
         TexturePtr texture;
         size_t bytes = 0;
+        uint64_t usedInFrame = 0;
     };
     using Lru = std::list<Entry>;
 
     SDL_Texture* Find(const std::shared_ptr<const Picture>& picture, const Key& key);
     SDL_Texture* Upload(const Picture& pixels, const std::shared_ptr<const Picture>& owner, const Key& key);
     void Erase(std::map<Key, Lru::iterator>::iterator it);
+    void EvictBeyondBudget();
 
     SDL_Renderer* renderer_;
     size_t maxBytes_;
@@ -60,6 +65,7 @@ private:
     std::map<Key, Lru::iterator> entries_;
     size_t bytes_ = 0;
     uint64_t uploads_ = 0;
+    uint64_t frame_ = 0;  // 0 until the first BeginFrame: nothing is held back
 };
 
 }  // namespace host

@@ -86,11 +86,20 @@ WindowTarget::WindowTarget(const std::string& title, int width, int height, Rend
     }
     if (!renderer_) throw SdlFailure("creating a renderer for the window");
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer_.get(), &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (SDL_GetRendererInfo(renderer_.get(), &info) == 0) {
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    }
     SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
 }
 
 void WindowTarget::Present() { SDL_RenderPresent(renderer_.get()); }
+
+int WindowTarget::RefreshRate() const {
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(window_.get(), &mode) != 0) return 0;
+    return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+}
 
 VideoSession::VideoSession() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw SdlFailure("starting SDL's video");

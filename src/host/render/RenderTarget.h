@@ -57,11 +57,16 @@ public:
     void Present() override;
     SDL_Window* Window() const { return window_.get(); }
     bool IsSoftware() const { return software_; }
+    // Refreshes per second of the display the window is on; 0 when SDL cannot tell.
+    int RefreshRate() const;
+    // Whether presenting waits for the display's refresh.
+    bool HasVsync() const { return vsync_; }
 
 private:
     WindowPtr window_;
     RendererPtr renderer_;
     bool software_ = false;
+    bool vsync_ = false;
 };
 
 // Holds SDL's video and event subsystems open for as long as it lives; SDL counts nested sessions.

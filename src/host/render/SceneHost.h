@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "host/engine/Engine.h"
@@ -13,7 +14,11 @@ class Scene;
 
 // Runs a scene in the engine's frames: input (SDL's, when polled, and injected events) in the Input stage,
 // the scene's updates in the Update stage, then layout, drawing, presenting and deferred destruction in the
-// Late stage. A window's quit ends the engine's loop; a resize resizes the scene. Main thread only.
+// Late stage. A frame that would look like the last one is neither drawn nor presented. A window's quit ends
+// the engine's loop; a resize resizes the scene. Main thread only.
+//
+// Polling SDL, it also lets the engine's loop sleep in SDL's event queue, and work posted to the main thread
+// from any thread wakes it with an event of its own.
 class SceneHost {
 public:
     enum class Polling { Sdl, InjectedOnly };
@@ -28,6 +33,8 @@ public:
     void Inject(InputEvent event) { injected_.push_back(std::move(event)); }
     SceneRenderer& Renderer() { return renderer_; }
     SdlInput& Input() { return input_; }
+    // Frames handed to the target since the start: drawn because something visible changed.
+    uint64_t FramesPresented() const { return framesPresented_; }
 
 private:
     void RunInput();
@@ -41,6 +48,7 @@ private:
     Polling polling_;
     std::vector<InputEvent> injected_;
     std::vector<int> stageIds_;
+    uint64_t framesPresented_ = 0;
 };
 
 }  // namespace host

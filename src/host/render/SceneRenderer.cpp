@@ -39,6 +39,10 @@ PixelRect Snapped(float x, float y, float w, float h) {
     return PixelRect{std::round(x), std::round(y), w, h};
 }
 
+// A picture's pixels never change in place (a new picture replaces them) and the list keeps the picture alive,
+// so its address names what its textures show.
+uint64_t PictureContent(const Picture& picture) { return reinterpret_cast<uintptr_t>(&picture); }
+
 }  // namespace
 
 SceneRenderer::SceneRenderer(RenderTarget& target, FontLibrary& fonts)
@@ -63,19 +67,30 @@ PixelRect SceneRenderer::ToPixels(const Rect& r) const {
                      top.height * pixelsPerUnit_};
 }
 
-void SceneRenderer::Render(const Scene& scene) {
+bool SceneRenderer::Render(const Scene& scene) {
     pixelsPerUnit_ = PixelsPerUnit();
     measurer_.SetPixelsPerUnit(pixelsPerUnit_);
     canvasHeight_ = scene.CanvasHeight();
     stats_ = FrameStats{};
     clipDepth_ = 0;
-    painter_.BeginFrame(clearColor);
+    // Textures this frame records stay until it has been drawn, whatever the caches' budgets say.
+    texts_.BeginFrame();
+    pictures_.BeginFrame();
+    frame_.Begin(clearColor, PixelRect{0, 0, static_cast<float>(target_.PixelWidth()),
+                                       static_cast<float>(target_.PixelHeight())});
     const Element& root = scene.Root();
     if (root.ActiveSelf()) {
         // The root is the canvas whatever its own transform says.
         for (const auto& child : root.Children()) Walk(*child, scene.CanvasRect(), 1.0f, nullptr);
     }
     if (++frames_ % RELEASE_PICTURES_EVERY == 0) pictures_.DropReleased();
+
+    if (!invalidated_ && frame_.SameDrawingAs(shown_)) return false;
+    frame_.Replay(painter_);
+    std::swap(frame_, shown_);
+    invalidated_ = false;
+    ++framesDrawn_;
+    return true;
 }
 
 void SceneRenderer::Walk(const Element& element, const Rect& parentRect, float alpha, const Element* maskElement) {
@@ -85,7 +100,7 @@ void SceneRenderer::Walk(const Element& element, const Rect& parentRect, float a
     const PixelRect pixels = ToPixels(rect);
     // Inside a mask nothing can show outside the clip, so a subtree whose rectangle lies beyond it is skipped
     // whole. Zero-sized elements are only groups: their children may lie anywhere.
-    if (clipDepth_ > 0 && !pixels.IsEmpty() && !painter_.IsVisible(pixels)) {
+    if (clipDepth_ > 0 && !pixels.IsEmpty() && !frame_.IsVisible(pixels)) {
         ++stats_.subtreesCulled;
         return;
     }
@@ -122,12 +137,12 @@ void SceneRenderer::Walk(const Element& element, const Rect& parentRect, float a
         }
     }
     if (clipHere) {
-        painter_.PushClip(pixels);
+        frame_.PushClip(pixels);
         ++clipDepth_;
     }
     for (const auto& child : element.Children()) Walk(*child, rect, alpha, childMask);
     if (clipHere) {
-        painter_.PopClip();
+        frame_.PopClip();
         --clipDepth_;
     }
 }
@@ -138,18 +153,15 @@ void SceneRenderer::DrawImage(const Image& image, const Element& element, const 
     if (!sprite || !sprite->texture) {
         const auto* corners = element.GetComponent<RoundedCorners>();
         if (corners) {
-            painter_.FillRoundedRect(rect, corners->radius * pixelsPerUnit_, tint);
+            frame_.FillRoundedRect(rect, corners->radius * pixelsPerUnit_, tint);
         } else if (image.circleMask) {
-            painter_.FillRoundedRect(rect, std::min(rect.w, rect.h) / 2.0f, tint);
+            frame_.FillRoundedRect(rect, std::min(rect.w, rect.h) / 2.0f, tint);
         } else {
-            painter_.FillRect(rect, tint);
+            frame_.FillRect(rect, tint);
         }
         return;
     }
-    if (!painter_.IsVisible(rect)) {
-        painter_.FillRect(rect, tint);  // counted as culled; nothing is uploaded for it
-        return;
-    }
+    if (!frame_.IsVisible(rect)) return;  // nothing is uploaded for it
     const std::shared_ptr<const Picture>& picture = sprite->texture->SharedPixels();
     if (!picture) return;
     // Sprite rectangles count from the bottom of the texture; SDL's from the top.
@@ -170,18 +182,19 @@ void SceneRenderer::DrawImage(const Image& image, const Element& element, const 
     if (image.circleMask) {
         const int diameter = std::max(1, static_cast<int>(std::lround(std::max(rect.w, rect.h))));
         SDL_Texture* texture = pictures_.GetCircle(picture, diameter, whole ? SDL_Rect{0, 0, 0, 0} : src);
-        painter_.DrawTexture(texture, Snapped(dst.x, dst.y, std::round(dst.w), std::round(dst.h)), tint);
+        frame_.DrawTexture(texture, PictureContent(*picture), picture,
+                           Snapped(dst.x, dst.y, std::round(dst.w), std::round(dst.h)), tint);
         return;
     }
-    painter_.DrawTexture(pictures_.Get(picture), dst, tint, whole ? nullptr : &src);
+    frame_.DrawTexture(pictures_.Get(picture), PictureContent(*picture), picture, dst, tint, whole ? nullptr : &src);
 }
 
 void SceneRenderer::DrawText(const Text& text, const Rect& canvasRect, float alpha) {
     const PixelRect rect = ToPixels(canvasRect);
     // Unwrapped lines may run past the right edge, so only the rows decide visibility then.
     PixelRect reach = rect;
-    if (!text.wrap) reach.w = std::max(rect.w, painter_.Clip().Right() - rect.x);
-    if (!painter_.IsVisible(reach)) return;  // no rasterising for what cannot be seen
+    if (!text.wrap) reach.w = std::max(rect.w, frame_.Clip().Right() - rect.x);
+    if (!frame_.IsVisible(reach)) return;  // no rasterising for what cannot be seen
 
     TextLook look;
     look.pixelSize = measurer_.PixelSize(text.fontSize);
@@ -208,8 +221,9 @@ void SceneRenderer::DrawText(const Text& text, const Rect& canvasRect, float alp
     if (vertical == 2) y += rect.h - static_cast<float>(height);
 
     const SDL_Rect src{0, 0, t.width, height};
-    painter_.DrawTexture(t.texture, Snapped(x, y, static_cast<float>(t.width), static_cast<float>(height)),
-                         Rgba8{255, 255, 255, 255}.WithAlpha(alpha), &src);
+    frame_.DrawTexture(t.texture, TextCache::ContentOf(text.text, look), nullptr,
+                       Snapped(x, y, static_cast<float>(t.width), static_cast<float>(height)),
+                       Rgba8{255, 255, 255, 255}.WithAlpha(alpha), &src);
 }
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "host/render/DisplayList.h"
 #include "host/render/FontLibrary.h"
 #include "host/render/Painter.h"
 #include "host/render/PictureTextures.h"
@@ -19,7 +20,8 @@ class Text;
 
 // Draws a scene's element tree into a target: parents before children, siblings in order, canvas units scaled
 // to the target's pixels. Scroll views with a mask clip their content, and inside a clip whole subtrees that
-// lie outside it are skipped, so a long list costs what its visible rows cost. Main thread only.
+// lie outside it are skipped, so a long list costs what its visible rows cost. A frame is recorded first and
+// reaches SDL only when it differs from the one drawn last. Main thread only.
 class SceneRenderer {
 public:
     struct FrameStats {
@@ -31,8 +33,12 @@ public:
 
     // Makes the scene measure text with this renderer's fonts at its scale; call once per scene.
     void Attach(Scene& scene);
-    // Draws one frame (no Present). The scene's layout must be current.
-    void Render(const Scene& scene);
+    // Draws one frame (no Present) unless it would look exactly like the last one drawn; returns whether it
+    // drew. The scene's layout must be current.
+    bool Render(const Scene& scene);
+    // The next Render draws whatever it finds (the target's pixels were lost or touched by someone else).
+    void Invalidate() { invalidated_ = true; }
+    uint64_t FramesDrawn() const { return framesDrawn_; }
 
     // Pixels per canvas unit for the target's current width.
     float PixelsPerUnit() const;
@@ -59,7 +65,11 @@ private:
     float canvasHeight_ = 0.0f;
     int clipDepth_ = 0;  // clips pushed by masks on the current path
     uint64_t frames_ = 0;
+    uint64_t framesDrawn_ = 0;
     FrameStats stats_;
+    DisplayList frame_;  // being recorded
+    DisplayList shown_;  // drawn last
+    bool invalidated_ = true;
 };
 
 }  // namespace host

@@ -72,6 +72,9 @@ void SdlInput::Translate(const SDL_Event& event, Frame& frame) {
                     SDL_GetWindowSize(window, &points, nullptr);
                     if (points > 0 && w > 0) SetPixelScale(static_cast<float>(w) / static_cast<float>(points));
                 }
+            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                       event.window.event == SDL_WINDOWEVENT_RESTORED) {
+                frame.exposed = true;
             } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && pressed_) {
                 // The release will never come to us; end the touch where it was.
                 pressed_ = false;

@@ -18,6 +18,7 @@ public:
         std::vector<InputEvent> events;
         std::optional<std::pair<int, int>> resized;  // new drawable size in pixels
         std::optional<bool> paused;                   // the app went to the background (true) or came back
+        bool exposed = false;                         // the window must be drawn again
         bool quit = false;
     };
 

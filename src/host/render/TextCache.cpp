@@ -25,9 +25,11 @@ TextTexture TextCache::Get(std::string_view text, const TextLook& look) {
     if (text.empty()) return {};
     if (auto it = entries_.find(KeyView{text, look}); it != entries_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second);
+        it->second->usedInFrame = frame_;
         return it->second->info;
     }
     Entry entry;
+    entry.usedInFrame = frame_;
     entry.key = Key{std::string(text), look};
     entry.texture = Rasterise(text, look, entry.info);
     if (!entry.texture) return {};
@@ -41,6 +43,11 @@ TextTexture TextCache::Get(std::string_view text, const TextLook& look) {
     return lru_.front().info;
 }
 
+void TextCache::BeginFrame() {
+    ++frame_;
+    EvictBeyondLimits();
+}
+
 void TextCache::Clear() {
     entries_.clear();
     lru_.clear();
@@ -50,6 +57,8 @@ void TextCache::Clear() {
 void TextCache::EvictBeyondLimits() {
     while (lru_.size() > 1 && (lru_.size() > maxEntries_ || bytes_ > maxBytes_)) {
         Entry& last = lru_.back();
+        // Most recent first: once the oldest was used in this frame, so was every other.
+        if (frame_ != 0 && last.usedInFrame == frame_) break;
         bytes_ -= last.bytes;
         entries_.erase(last.key);
         lru_.pop_back();

@@ -49,6 +49,12 @@ public:
 
     // The texture of a text, rasterised on the first use. Null texture for an empty text or when SDL fails.
     TextTexture Get(std::string_view text, const TextLook& look);
+    // A new frame: textures got since the last call may go again. Until the next call, nothing got in this frame
+    // is dropped, even beyond the limits, since the frame's recorded drawing still refers to it. Without any
+    // call, only the limits count.
+    void BeginFrame();
+    // Names a text and its look, for telling drawings apart.
+    static uint64_t ContentOf(std::string_view text, const TextLook& look) { return KeyHash::Hash(text, look); }
 
     uint64_t Rasterisations() const { return rasterisations_; }
     size_t Size() const { return entries_.size(); }
@@ -82,6 +88,7 @@ private:
         TexturePtr texture;
         TextTexture info;
         size_t bytes = 0;
+        uint64_t usedInFrame = 0;
     };
     using Lru = std::list<Entry>;
 
@@ -96,6 +103,7 @@ private:
     std::unordered_map<Key, Lru::iterator, KeyHash, KeyEqual> entries_;
     size_t bytes_ = 0;
     uint64_t rasterisations_ = 0;
+    uint64_t frame_ = 0;  // 0 until the first BeginFrame: nothing is held back
 };
 
 }  // namespace host

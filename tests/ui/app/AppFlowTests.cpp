@@ -152,6 +152,39 @@ TEST_F(AppFlow, ASecondSignInShowsItsRunAndBlocksThePull) {
     EXPECT_EQ(simulator->Requests(sim::Endpoint::OwnStories).size(), runsBefore + 1) << "the pull started another run";
 }
 
+// A dashboard nobody touches presents no frame, however many frames pass; one visible change presents one.
+TEST_F(AppFlow, AnIdleScreenPresentsNothingAndAChangePresentsOneFrame) {
+    SignIn(scenario.me.username, scenario.password);
+    ASSERT_TRUE(app->StepUntil([&] { return BodyName() == "AnalysisUI"; }));
+    ASSERT_TRUE(app->StepUntil([&] { return app->Canvas().LoadingFixed().GetStep() >= 6; }));
+    Settle(300);  // the counts arrive within a second and the header slides away
+
+    const uint64_t settled = app->FramesPresented();
+    Settle(600);
+    EXPECT_EQ(app->FramesPresented(), settled) << "frames presented while nothing changed";
+
+    // One text on screen changes.
+    host::Element* body = app->Canvas().GetCurrentBodyUI();
+    std::vector<host::Text*> texts;
+    body->GetComponentsInChildren(texts, false);
+    host::Text* shown = nullptr;
+    const host::Rect screen = app->GetScene().CanvasRect();
+    for (host::Text* t : texts) {
+        const host::Rect r = t->GetElement().WorldRect();
+        if (t->GetElement().ActiveInHierarchy() && !t->text.empty() && t->color.a > 0 && r.Bottom() > screen.Bottom() &&
+            r.Top() < screen.Top() && r.Left() >= 0 && r.Right() <= screen.Right()) {
+            shown = t;
+            break;
+        }
+    }
+    ASSERT_NE(shown, nullptr);
+    shown->SetText(shown->GetText() + " 1");
+    app->Step();
+    EXPECT_EQ(app->FramesPresented(), settled + 1);
+    Settle(120);
+    EXPECT_EQ(app->FramesPresented(), settled + 1);
+}
+
 TEST_F(AppFlow, AWrongPasswordKeepsTheFormWithItsMessage) {
     SignIn(scenario.me.username, "not-the-password");
     ASSERT_TRUE(app->StepUntil([&] { return app->Canvas().GetCurrentPopUp() == nullptr && TopName() == "LoginInstagramUI"; }));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "PixelProbe.h"
 #include "host/render/Painter.h"
 #include "host/render/PictureTextures.h"
@@ -87,6 +90,24 @@ TEST(PictureTexturesTest, StaysWithinItsByteBudget) {
     }
     EXPECT_LE(textures.Bytes(), 3u * 16 * 16 * 4);
     EXPECT_EQ(textures.Size(), 3u);
+}
+
+// As with texts: the pictures a frame recorded stay over the budget until the next frame trims it.
+TEST(PictureTexturesTest, TheCurrentFramesPicturesOutlastTheBudgetUntilTheNextFrame) {
+    SurfaceTarget target(4, 4);
+    PictureTextures textures(target.Renderer(), 3 * 16 * 16 * 4);
+    std::vector<std::shared_ptr<const Picture>> held;
+    textures.BeginFrame();
+    for (int i = 0; i < 5; ++i) {
+        held.push_back(std::make_shared<const Picture>(Picture::Filled(16, 16, 0x808080FF)));
+        ASSERT_NE(textures.Get(held.back()), nullptr);
+    }
+    EXPECT_EQ(textures.Size(), 5u);
+    textures.BeginFrame();
+    EXPECT_EQ(textures.Size(), 3u);
+    const uint64_t uploads = textures.Uploads();
+    for (int i = 2; i < 5; ++i) textures.Get(held[static_cast<size_t>(i)]);
+    EXPECT_EQ(textures.Uploads(), uploads);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,61 @@ TEST_F(SceneRenderFixture, InactiveElementsDrawNothingAndGroupsFade) {
     hidden->SetActive(false);
     Picture after = Frame();
     EXPECT_EQ(after.rgba, before.rgba);
+}
+
+// A frame is drawn only when what it would draw differs from the last one drawn: every kind of visible change
+// draws once, and what cannot be seen (a hidden element, a row scrolled out of the view) draws nothing.
+TEST_F(SceneRenderFixture, OnlyAVisibleChangeDrawsAFrame) {
+    scene.Layout();
+    ASSERT_TRUE(renderer.Render(scene));
+    ASSERT_FALSE(renderer.Render(scene));
+
+    Image& row0 = *content->Child(0).GetComponent<Image>();
+    Image& photo = *scene.Root().FindChild("Photo")->GetComponent<Image>();
+    Image& hiddenImage = *hidden->GetComponent<Image>();
+    Text& farRowLabel = *content->Child(20).Find("Label")->GetComponent<Text>();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool visible;
+    };
+    const std::vector<Case> cases = {
+        {"a text", [&] { languageTexts[2]->text = "Größe"; }, true},
+        {"a text's colour", [&] { languageTexts[2]->color = Color{1, 0, 0, 1}; }, true},
+        {"a text's size", [&] { centred->fontSize = 31; }, true},
+        {"a row's colour", [&] { row0.color = Color{0, 0, 0, 1}; }, true},
+        {"an element's place", [&] { scene.Root().FindChild("Box")->Rect().anchoredPosition.x += 10; }, true},
+        {"the list scrolled", [&] { content->Rect().anchoredPosition.y += 3; }, true},
+        {"a row's height (layout)", [&] { content->Child(1).Rect().sizeDelta.y = 95; }, true},
+        {"an element switched off", [&] { scene.Root().FindChild("Avatar")->SetActive(false); }, true},
+        {"a picture loaded into the same texture",
+         [&] { photo.sprite->texture->SetPixels(Picture::Filled(20, 20, 0x00FF00FF)); }, true},
+        {"a group faded", [&] { hidden->SetActive(true); hidden->AddComponent<CanvasGroup>().alpha = 0.25f; }, true},
+        {"the clear colour", [&] { renderer.clearColor = Rgba8{1, 2, 3, 255}; }, true},
+        {"the target's pixels lost", [&] { renderer.Invalidate(); }, true},
+        {"the hidden element again", [&] { hidden->SetActive(false); }, true},
+        {"a hidden element's colour", [&] { hiddenImage.color = Color{0, 1, 0, 1}; }, false},
+        {"a row out of the view", [&] { farRowLabel.text = "Row twenty"; }, false},
+        {"nothing", [] {}, false},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        scene.Layout();
+        EXPECT_EQ(renderer.Render(scene), c.visible) << c.what;
+        EXPECT_FALSE(renderer.Render(scene)) << c.what << ", drawn again unchanged";
+    }
+}
+
+// What a skipped frame leaves on the target is the last frame drawn, pixel for pixel.
+TEST_F(SceneRenderFixture, ASkippedFrameLeavesTheLastDrawingInPlace) {
+    Picture drawn = Frame();
+    languageTexts[0]->text = "Nye følgere";
+    Frame();
+    languageTexts[0]->text = LANGUAGE_LINES[0];
+    Picture back = Frame();
+    EXPECT_EQ(back.rgba, drawn.rgba);
+    Picture skipped = Frame();
+    EXPECT_EQ(skipped.rgba, drawn.rgba);
 }
 
 }  // namespace

@@ -171,6 +171,23 @@ TEST_F(TextCacheFixture, TheLeastRecentlyUsedTextIsDroppedFirst) {
     EXPECT_EQ(cache.Rasterisations(), 5u);
 }
 
+// A frame's drawing is recorded before it reaches SDL, so every text it got must survive until the next frame,
+// even past the cache's limits; the next frame trims the cache back to them, oldest first.
+TEST_F(TextCacheFixture, TheCurrentFramesTextsOutlastTheLimitUntilTheNextFrame) {
+    cache.BeginFrame();
+    for (const char* t : {"a", "b", "c", "d", "e"}) ASSERT_NE(cache.Get(t, look).texture, nullptr);
+    EXPECT_EQ(cache.Size(), 5u);
+    cache.BeginFrame();
+    EXPECT_EQ(cache.Size(), 3u);
+    cache.Get("e", look);
+    EXPECT_EQ(cache.Rasterisations(), 5u);
+    cache.Get("a", look);  // beyond the limit again: the oldest entry not used in this frame goes
+    EXPECT_EQ(cache.Size(), 3u);
+    EXPECT_EQ(cache.Rasterisations(), 6u);
+    cache.Get("d", look);
+    EXPECT_EQ(cache.Rasterisations(), 6u);
+}
+
 TEST_F(TextCacheFixture, WrappedLinesAreAlignedInsideTheTexture) {
     Painter painter(target.Renderer());
     TTF_Font* font = fonts.Get(18, FontStyle::Normal);
