@@ -354,6 +354,7 @@ private:
         change.lostFollowings = LoadPick(run, "lostFollowings");
         change.likes = run.value("likes", 0);
         change.newStoryViewers = run.value("newStoryViewers", 0);
+        change.newStories = run.value("newStories", 0);
         return change;
     }
 

@@ -74,6 +74,7 @@ struct RunChange {
     Pick lostFollowings;  // counted ones are taken from the current followings
     int likes = 0;        // like activities from current followers and strangers
     int newStoryViewers = 0;  // added to each current story
+    int newStories = 0;       // posted since the last run, after the current ones, each with newStoryViewers viewers
 };
 
 enum class AutoAdvance {

@@ -130,6 +130,20 @@ int ServiceState::AdvanceRun() {
             story.viewers.insert(story.viewers.begin(), added.begin(), added.end());
         }
     }
+    for (int i = 0; i < change.newStories; ++i) {
+        Story story;
+        story.id = std::to_string(3'200'000'000'000'000'000 + (_s.me.id % 1'000'000) * 100 +
+                                  static_cast<int64_t>(_s.stories.size()));
+        story.takenAt = now - static_cast<int64_t>(change.newStories - i) * 60;
+        std::unordered_set<int64_t> seen;
+        for (int attempts = 0; static_cast<int>(story.viewers.size()) < change.newStoryViewers && attempts < 1000 &&
+                               !_s.accounts.empty();
+             ++attempts) {
+            const int64_t id = _s.accounts[random.Below(_s.accounts.size())].id;
+            if (!_vanished.contains(id) && seen.insert(id).second) story.viewers.push_back(id);
+        }
+        _s.stories.push_back(std::move(story));
+    }
     _followerListingDone = false;
     return _run;
 }

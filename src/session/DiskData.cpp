@@ -1,11 +1,16 @@
 #include "session/DiskData.h"
 
+#include <algorithm>
 #include <optional>
+#include <type_traits>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
 #include "host/platform/Files.h"
+#include "session/StoryHistoryFile.h"
+#include "session/StoryPictures.h"
+#include "session/records/AccountPool.h"
 
 namespace orbilan {
 namespace {
@@ -46,9 +51,20 @@ std::string DiskData::FilePath(FileName name) const {
     return file + std::to_string(userId_) + std::string(FileNameText(name));
 }
 
+std::string DiskData::PicturesFolder() const {
+    std::string folder = path_;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder + std::to_string(userId_) + "story_pictures";
+}
+
 template <typename T>
 ListOf<T> DiskData::LoadList(FileName name) const {
     CheckRecordType(name, ListTraits<T>::type);
+    if constexpr (std::is_same_v<T, StoryItemDD>) {
+        StoryPictures pictures(PicturesFolder(), log_);
+        AccountPool accounts;
+        return StoryHistoryFile(FilePath(name), pictures, log_).Load(accounts);
+    }
     const std::string file = FilePath(name);
     std::string problem;
     try {
@@ -75,7 +91,27 @@ ListOf<T> DiskData::LoadList(FileName name) const {
 template <typename T>
 void DiskData::Save(const ListOf<T>& list, FileName name) const {
     CheckRecordType(name, ListTraits<T>::type);
-    host::WriteFileAtomic(FilePath(name), EncodeList<T>(list));
+    if constexpr (std::is_same_v<T, StoryItemDD>) {
+        StoryPictures pictures(PicturesFolder(), log_);
+        StoryHistoryFile(FilePath(name), pictures, log_).Save(list);
+        return;
+    }
+    const std::string file = FilePath(name);
+    const std::vector<uint8_t> bytes = EncodeList<T>(list);
+    // Every list file ends with the checksum of all before it: the same size and the same last bytes mean the
+    // same list, so closing a screen that changed nothing writes nothing.
+    constexpr size_t CHECKSUM_SIZE = 8;
+    std::optional<host::FileEnd> end;
+    try {
+        end = host::ReadFileEnd(file, CHECKSUM_SIZE);
+    } catch (const std::system_error&) {
+        end.reset();
+    }
+    if (end && end->size == bytes.size() && std::equal(end->tail.begin(), end->tail.end(), bytes.end() - CHECKSUM_SIZE) &&
+        end->tail.size() == CHECKSUM_SIZE) {
+        return;
+    }
+    host::WriteFileAtomic(file, bytes);
 }
 
 void DiskData::SaveList(const FollowerList& list, FileName name) const { Save<Follower>(list, name); }

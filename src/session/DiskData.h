@@ -18,14 +18,21 @@ public:
 
     const std::string& path() const { return path_; }
     std::string FilePath(FileName name) const;
+    // The folder of the account's story pictures, shared by both story histories.
+    std::string PicturesFolder() const;
 
     // The stored list, or an empty one when the file is missing or unusable (warned; an unusable file is moved
     // aside so the next save cannot destroy what may still be recovered). Never throws for file content.
     template <typename T>
     ListOf<T> LoadList(FileName name) const;
 
-    // Replaces the file atomically: a crash leaves the old list or the new one. Throws std::system_error when
-    // the file cannot be written; the old file is then untouched.
+    // Replaces the file atomically: a crash leaves the old list or the new one. A file that already holds exactly
+    // this list is not written again. Throws std::system_error when the file cannot be written; the old file is
+    // then untouched.
+    //
+    // Story lists are stored as story history journals with their pictures in PicturesFolder(); loaded, their
+    // pictures stay on disk. This store writes them whole; the session keeps a StoryHistoryFile per history so
+    // that its saves write only what changed.
     void SaveList(const FollowerList& list, FileName name) const;
     void SaveList(const FollowerDDList& list, FileName name) const;
     void SaveList(const StoryItemDDList& list, FileName name) const;

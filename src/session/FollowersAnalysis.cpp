@@ -150,6 +150,7 @@ host::Task<void> InstagramController::RunAnalysis(std::shared_ptr<Instagram> cli
     if (!client) throw std::runtime_error("No session: sign in first");
     // Before the first hop: the caller (sign-in, the pull gesture) shows the indicator in this very frame, and an
     // indicator that is not active by its next update hides itself for good.
+    const int64_t run = ++runsStarted_;
     ILoadingIndicator& indicator = Shell().LoadingFixed();
     indicator.SetActive(true);
     indicator.InitSteps();
@@ -168,6 +169,7 @@ host::Task<void> InstagramController::RunAnalysis(std::shared_ptr<Instagram> cli
     co_await host::SwitchToMainThread();
     gone.ThrowIfCancelled();
     PublishStories(std::move(fetchedStories));
+    storiesRun = run;
     newStoryViewers = storyViewsGained;
     Shell().LoadingFixed().ToNextStep();
     co_await host::SwitchToThreadPool();
@@ -177,6 +179,7 @@ host::Task<void> InstagramController::RunAnalysis(std::shared_ptr<Instagram> cli
     co_await host::SwitchToMainThread();
     gone.ThrowIfCancelled();
     PublishFollowers(std::move(fetchedFollowers));
+    followersRun = run;
     Shell().LoadingFixed().ToNextStep();
     co_await host::SwitchToThreadPool();
 
@@ -185,6 +188,7 @@ host::Task<void> InstagramController::RunAnalysis(std::shared_ptr<Instagram> cli
     co_await host::SwitchToMainThread();
     gone.ThrowIfCancelled();
     PublishFollowings(std::move(fetchedFollowings));
+    followingsRun = run;
     Shell().LoadingFixed().ToNextStep();
     co_await host::SwitchToThreadPool();
 

@@ -1,5 +1,6 @@
 #include "session/InstagramController.h"
 
+#include <exception>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -153,6 +154,12 @@ void InstagramController::Logout() {
     instagram.reset();
     // The download that was under way will not say END any more.
     if (mediasState == MediasState::RUNNING) mediasState = MediasState::END;
+    // The next account's screens must never compare with, or show, this account's fetched lists.
+    stories.reset();
+    followers.clear();
+    followings.clear();
+    orderedStoryViewers.reset();
+    storiesRun = followersRun = followingsRun = 0;
     Shell().LoadBodyUI("LoginUI");
 }
 
@@ -189,6 +196,10 @@ void InstagramController::ForgetAccount() {
     oldMyStoriesDD.clear();
     oldHiddenStoryViewersDD.clear();
     oldNotFollowingStoryViewersDD.clear();
+    storiesRun = followersRun = followingsRun = 0;
+    myStoriesFile_.reset();
+    storiesFile_.reset();
+    storyPictures_.reset();
 }
 
 host::Task<std::optional<User>> InstagramController::GetAccount(std::string userName) {
@@ -200,17 +211,63 @@ void InstagramController::LoadDataDisk() {
     if (!myUser) throw std::logic_error("LoadDataDisk needs a signed-in account");
     log_.Info("LoadDataDisk = " + std::to_string(myUser->Id));
     const DiskData store(dataDir_.Path(), myUser->Id, log_);
+    storyPictures_ = std::make_unique<StoryPictures>(store.PicturesFolder(), log_);
+    myStoriesFile_ = std::make_unique<StoryHistoryFile>(store.FilePath(FileName::my_stories), *storyPictures_, log_);
+    storiesFile_ = std::make_unique<StoryHistoryFile>(store.FilePath(FileName::stories), *storyPictures_, log_);
+    // One record per account and content across the story histories and the viewer histories, as they were
+    // shared before they were saved.
+    AccountPool accounts;
     oldBlockUsersDD = store.LoadList<FollowerDD>(FileName::block_users);
     oldFollowersDD = store.LoadList<FollowerDD>(FileName::followers);
     oldFollowingsDD = store.LoadList<FollowerDD>(FileName::followings);
     oldHiddenStoryViewersDD = store.LoadList<FollowerDD>(FileName::hidden_viewers);
     oldLostFollowersDD = store.LoadList<FollowerDD>(FileName::lost_followers);
-    oldMyStoriesDD = store.LoadList<StoryItemDD>(FileName::my_stories);
+    oldMyStoriesDD = myStoriesFile_->Load(accounts);
     oldNewFollowersDD = store.LoadList<FollowerDD>(FileName::new_followers);
     oldNotFollowingStoryViewersDD = store.LoadList<FollowerDD>(FileName::viewers_not_following);
     oldProfileViewersDD = store.LoadList<Follower>(FileName::profile_viewers);
     oldSecretAdmirersDD = store.LoadList<Follower>(FileName::secret_admirers);
-    oldStoriesDD = store.LoadList<StoryItemDD>(FileName::stories);
+    oldStoriesDD = storiesFile_->Load(accounts);
+    for (FollowerDDList* history : {&oldHiddenStoryViewersDD, &oldNotFollowingStoryViewersDD}) {
+        for (FollowerDD& entry : *history) entry.follower = accounts.Intern(std::move(entry.follower));
+    }
+}
+
+void InstagramController::SaveStoryHistory(FileName name) {
+    if (!myUser || !myStoriesFile_) throw std::logic_error("a story history save needs a signed-in account");
+    switch (name) {
+        case FileName::my_stories: myStoriesFile_->Save(oldMyStoriesDD); return;
+        case FileName::stories: storiesFile_->Save(oldStoriesDD); return;
+        default: throw std::logic_error("not a story history: " + std::string(FileNameText(name)));
+    }
+}
+
+void InstagramController::SaveMyStoriesHistories() {
+    if (!myUser) throw std::logic_error("the my-stories save needs a signed-in account");
+    const DiskData store(dataDir_.Path(), myUser->Id, log_);
+    std::exception_ptr failure;
+    auto attempt = [&](auto save) {
+        try {
+            save();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    };
+    attempt([&] { SaveStoryHistory(FileName::my_stories); });
+    attempt([&] { store.SaveList(oldHiddenStoryViewersDD, FileName::hidden_viewers); });
+    attempt([&] { store.SaveList(oldNotFollowingStoryViewersDD, FileName::viewers_not_following); });
+    if (failure) std::rethrow_exception(failure);
+}
+
+std::optional<std::vector<uint8_t>> InstagramController::StoryPicture(const StoryItemDD& story) const {
+    if (!story.imageData.empty()) return story.imageData;
+    if (!storyPictures_) return std::nullopt;
+    return storyPictures_->Read(story);
+}
+
+bool InstagramController::IsStoryPictureMissing(const StoryItemDD& story) const {
+    if (!story.imageData.empty()) return false;
+    return !storyPictures_ || storyPictures_->IsMissing(story);
 }
 
 HistoryWriters InstagramController::Writers() const {

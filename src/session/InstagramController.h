@@ -27,6 +27,8 @@
 #include "session/DiskData.h"
 #include "session/HistoryWriters.h"
 #include "session/MediasState.h"
+#include "session/StoryHistoryFile.h"
+#include "session/StoryPictures.h"
 #include "session/records/FollowerDD.h"
 #include "session/records/LikesCount.h"
 #include "session/records/StoryItemDD.h"
@@ -92,6 +94,15 @@ public:
     FollowerDDList oldHiddenStoryViewersDD;
     FollowerDDList oldNotFollowingStoryViewersDD;
 
+    // The analysis run that last published each of these lists (0: none yet). The story analyses compare
+    // stories only with the followers and followings of the same run.
+    int64_t storiesRun = 0;
+    int64_t followersRun = 0;
+    int64_t followingsRun = 0;
+    bool StoryListsOfOneRun() const {
+        return stories && storiesRun > 0 && storiesRun == followersRun && followersRun == followingsRun;
+    }
+
     // Enables the rate prompt at the end of every completed run; the app wires it to its "RateApp" object.
     std::function<void()> enableRateApp;
 
@@ -108,6 +119,17 @@ public:
 
     // One analysis run; never fails: a failure ends in the error pop-up. Start it without waiting.
     host::Task<void> FollowersAnalysis();
+
+    // Writes a story history (my_stories or stories) with what changed since it was loaded or last saved; new
+    // pictures go to their own files once. Throws when writing fails; the history in memory is kept either way.
+    void SaveStoryHistory(FileName name);
+    // The my-stories screen's closing work: the story history and both viewer histories. Tries all three and
+    // then rethrows the first failure.
+    void SaveMyStoriesHistories();
+    // A stored story's picture, read from its file when memory does not hold it; nothing (warned) when it has none.
+    std::optional<std::vector<uint8_t>> StoryPicture(const StoryItemDD& story) const;
+    // Whether a stored story has no picture, so the story analyses should fetch it again.
+    bool IsStoryPictureMissing(const StoryItemDD& story) const;
 
     // Turn the derived lists into history and write their files. Main thread, signed in.
     void SaveNewFollowers();
@@ -170,6 +192,11 @@ private:
     void PublishFollowings(FollowerList fetched);
 
     std::shared_ptr<Instagram> instagram;
+    // The story histories' files of the signed-in account, made by LoadDataDisk.
+    std::unique_ptr<StoryPictures> storyPictures_;
+    std::unique_ptr<StoryHistoryFile> myStoriesFile_;
+    std::unique_ptr<StoryHistoryFile> storiesFile_;
+    int64_t runsStarted_ = 0;
     ServiceConfig config_;
     host::Log& log_;
     host::IClock& clock_;

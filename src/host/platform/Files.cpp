@@ -197,6 +197,50 @@ size_t RemoveStaleTemporaries(const std::string& folder) {
     return removed;
 }
 
+void AppendToFile(const std::string& path, std::span<const uint8_t> bytes) {
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    if (file.Get() < 0) ThrowErrno(errno, "cannot open", path);
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0) ThrowErrno(errno, "cannot stat", path);
+    int error = WriteAll(file.Get(), bytes.data(), bytes.size());
+    if (error == 0 && ::fdatasync(file.Get()) != 0) error = errno;
+    if (error == 0) error = file.Close();
+    if (error == 0) return;
+    // A torn tail would hide every later append from the reader; cut it off before reporting.
+    if (::truncate(path.c_str(), info.st_size) != 0) {
+        ThrowErrno(error, "cannot append to (and cannot cut back)", path);
+    }
+    ThrowErrno(error, "cannot append to", path);
+}
+
+std::optional<FileEnd> ReadFileEnd(const std::string& path, size_t count) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0) {
+        if (errno == ENOENT) return std::nullopt;
+        ThrowErrno(errno, "cannot open", path);
+    }
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0) ThrowErrno(errno, "cannot stat", path);
+    if (!S_ISREG(info.st_mode)) ThrowErrno(EISDIR, "not a regular file", path);
+    FileEnd end;
+    end.size = static_cast<uint64_t>(info.st_size);
+    const size_t take = static_cast<size_t>(std::min<uint64_t>(end.size, count));
+    end.tail.resize(take);
+    size_t done = 0;
+    while (done < take) {
+        ssize_t got = ::pread(file.Get(), end.tail.data() + done, take - done,
+                              static_cast<off_t>(end.size - take + done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ThrowErrno(errno, "cannot read", path);
+        }
+        if (got == 0) break;
+        done += static_cast<size_t>(got);
+    }
+    end.tail.resize(done);
+    return end;
+}
+
 std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) { return ReadWhole<std::vector<uint8_t>>(path); }
 
 std::optional<std::string> ReadTextFile(const std::string& path) { return ReadWhole<std::string>(path); }

@@ -25,6 +25,18 @@ bool WriteNewFileAtomic(const std::string& path, std::span<const uint8_t> bytes)
 // how many were removed.
 size_t RemoveStaleTemporaries(const std::string& folder);
 
+// Appends to an existing file and flushes it to disk. A failed append is cut off again, so the file keeps its
+// old content; when even that fails the error says so. Throws std::system_error (with the path).
+void AppendToFile(const std::string& path, std::span<const uint8_t> bytes);
+
+// The size of a file and its last `count` bytes (fewer for a shorter file), or nothing when it does not exist;
+// lets a writer see whether a file already ends the way its new content would, without reading it all.
+struct FileEnd {
+    uint64_t size = 0;
+    std::vector<uint8_t> tail;
+};
+std::optional<FileEnd> ReadFileEnd(const std::string& path, size_t count);
+
 // The whole content of a file, or nothing when it does not exist. Any other failure (no permission, a folder,
 // an I/O error) throws std::system_error, so callers can tell "never written" from "cannot be read".
 std::optional<std::vector<uint8_t>> ReadFile(const std::string& path);

@@ -27,6 +27,8 @@ struct Follower {
     // Listed for a stored story since the recent-viewers screen last showed it. Kept apart from IsVerified,
     // which is the service's badge and is shown and exported as such.
     bool IsRecentStoryViewer = false;
+
+    bool operator==(const Follower&) const = default;
 };
 
 // Lists share their records, so a mark set through one list shows in every list holding the account.

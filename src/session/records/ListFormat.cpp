@@ -156,14 +156,14 @@ const Follower& Checked(const std::shared_ptr<Follower>& follower) {
 }
 
 // One set of functions per record type: its encoded size, its writer and its reader.
-size_t RecordSize(const std::shared_ptr<Follower>& entry) {
-    const Follower& f = Checked(entry);
+size_t AccountSize(const Follower& f) {
     return 8 + 2 + OptionalStringSize(f.Username) + OptionalStringSize(f.FullName) +
            OptionalStringSize(f.ProfilePicUrl);
 }
 
-void WriteRecord(Writer& out, const std::shared_ptr<Follower>& entry) {
-    const Follower& f = *entry;
+size_t RecordSize(const std::shared_ptr<Follower>& entry) { return AccountSize(Checked(entry)); }
+
+void WriteAccount(Writer& out, const Follower& f) {
     out.Fixed<int64_t>(f.Id);
     out.Fixed<uint8_t>(PackFlags(f));
     out.Fixed<uint8_t>(PackMoreFlags(f));
@@ -171,6 +171,8 @@ void WriteRecord(Writer& out, const std::shared_ptr<Follower>& entry) {
     out.OptionalString(f.FullName);
     out.OptionalString(f.ProfilePicUrl);
 }
+
+void WriteRecord(Writer& out, const std::shared_ptr<Follower>& entry) { WriteAccount(out, *entry); }
 
 std::shared_ptr<Follower> ReadFollower(Reader& in) {
     auto f = std::make_shared<Follower>();
@@ -276,6 +278,21 @@ uint64_t ListChecksum(std::span<const uint8_t> bytes) {
     h *= P3;
     h ^= h >> 32;
     return h;
+}
+
+void AppendAccountRecord(std::vector<uint8_t>& out, const Follower& account) {
+    const size_t start = out.size();
+    out.resize(start + AccountSize(account));
+    Writer writer(out.data() + start);
+    WriteAccount(writer, account);
+}
+
+std::shared_ptr<Follower> ReadAccountRecord(std::span<const uint8_t> bytes, size_t& pos) {
+    if (pos > bytes.size()) throw ListFormatError("truncated");
+    Reader in(bytes.data() + pos, bytes.data() + bytes.size());
+    std::shared_ptr<Follower> account = ReadFollower(in);
+    pos = bytes.size() - in.Remaining();
+    return account;
 }
 
 template <typename T>

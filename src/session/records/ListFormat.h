@@ -50,6 +50,12 @@ struct ListTraits<StoryItemDD> {
 template <typename T>
 using ListOf = typename ListTraits<T>::List;
 
+// One account record exactly as list files of the current version hold it, for the other stored formats (the
+// story histories), so an account is written one way everywhere.
+void AppendAccountRecord(std::vector<uint8_t>& out, const Follower& account);
+// Reads the record at bytes[pos...] and moves pos past it; throws ListFormatError when it runs past the end.
+std::shared_ptr<Follower> ReadAccountRecord(std::span<const uint8_t> bytes, size_t& pos);
+
 // The checksum that closes a list file, over every byte before it.
 uint64_t ListChecksum(std::span<const uint8_t> bytes);
 

@@ -22,7 +22,10 @@ struct StoryItemDD {
     int32_t height = 0;
     int64_t TakenAtTimestamp = 0;
     FollowerList StoryViewers;
+    // The picture's bytes while only memory holds them. Once a save has put them in their own file they are
+    // released and pictureKey names that file (StoryPictures reads it when a tile needs it); 0: none stored.
     std::vector<uint8_t> imageData;
+    uint64_t pictureKey = 0;
 };
 
 // Stored stories are shared: the story screens change a story's viewers in place and save ordered copies of

@@ -8,6 +8,7 @@
 
 #include "SessionTestSupport.h"
 #include "host/platform/Files.h"
+#include "session/StoryPictures.h"
 
 namespace orbilan {
 namespace {
@@ -104,6 +105,7 @@ TEST_F(DiskDataTest, EveryListKindReadsBackExactly) {
         moment -= 1h;
     }
     StoryItemDDList stories;
+    std::vector<std::vector<uint8_t>> pictures;
     for (int i = 0; i < 3; ++i) {
         auto story = std::make_shared<StoryItemDD>();
         story->Id = "3" + std::to_string(i) + "0012345678_42";
@@ -112,6 +114,7 @@ TEST_F(DiskDataTest, EveryListKindReadsBackExactly) {
         story->TakenAtTimestamp = 1'700'000'000 - i;
         story->StoryViewers = i == 0 ? FollowerList{} : accounts;
         for (int b = 0; b < 4096 * i; ++b) story->imageData.push_back(static_cast<uint8_t>(b * 131 + i));
+        pictures.push_back(story->imageData);
         stories.push_back(story);
     }
 
@@ -142,7 +145,8 @@ TEST_F(DiskDataTest, EveryListKindReadsBackExactly) {
                  EXPECT_EQ(loaded[i]->width, stories[i]->width);
                  EXPECT_EQ(loaded[i]->height, stories[i]->height);
                  EXPECT_EQ(loaded[i]->TakenAtTimestamp, stories[i]->TakenAtTimestamp);
-                 EXPECT_EQ(loaded[i]->imageData, stories[i]->imageData);
+                 EXPECT_EQ(StoryPictures(store.PicturesFolder(), log).Read(*loaded[i]),
+                           i == 0 ? std::nullopt : std::optional(pictures[i]));
                  ExpectSameAccounts(loaded[i]->StoryViewers, stories[i]->StoryViewers);
              }
          }},
@@ -160,7 +164,8 @@ TEST_F(DiskDataTest, EveryListKindReadsBackExactly) {
     EXPECT_EQ(capture->Count("Load file: (12) " + Store().FilePath(FileName::profile_viewers)), 1u);
     // Nothing but the lists themselves: no temporary file survives a save.
     EXPECT_EQ(folder.Names(),
-              (std::vector<std::string>{"42followers", "42lost_followers", "42my_stories", "42profile_viewers"}));
+              (std::vector<std::string>{"42followers", "42lost_followers", "42my_stories", "42profile_viewers",
+                                        "42story_pictures"}));
 }
 
 // Files written before the second flag byte existed still load, with the newer marks clear.

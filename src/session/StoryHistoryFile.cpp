@@ -1,0 +1,640 @@
+#include "session/StoryHistoryFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "host/platform/Files.h"
+#include "session/records/ListFormat.h"
+
+namespace orbilan {
+namespace {
+
+// "ORBH", u16 version, u16 record type; then segments: u32 payload size, the payload, u64 checksum of the size
+// and the payload. A payload is a run of operations, each a kind byte and its fields, integers little-endian,
+// counts and indexes as varints, accounts as list files hold them.
+constexpr char MAGIC[4] = {'O', 'R', 'B', 'H'};
+constexpr uint16_t VERSION = 1;
+constexpr size_t HEADER_SIZE = 4 + 2 + 2;
+constexpr size_t FRAME_SIZE = 4 + 8;
+// A journal may grow to twice a fresh copy plus this before a save compacts it.
+constexpr uint64_t COMPACT_SLACK = 64 * 1024;
+
+enum Op : uint8_t {
+    ACCOUNT = 1,         // account record; takes the next account index
+    ACCOUNT_UPDATE = 2,  // index, account record
+    STORY = 3,           // header fields, viewer count, viewer account indexes; takes the next story index
+    STORY_HEADER = 4,    // story index, header fields
+    VIEWERS = 5,         // story index, viewers kept, count, account indexes appended after them
+    ORDER = 6,           // count, story indexes: the list's order from now on
+};
+
+class Appender {
+public:
+    explicit Appender(std::vector<uint8_t>& out) : out_(out) {}
+    void Byte(uint8_t value) { out_.push_back(value); }
+    template <typename Int>
+    void Fixed(Int value) {
+        const auto* p = reinterpret_cast<const uint8_t*>(&value);
+        out_.insert(out_.end(), p, p + sizeof value);
+    }
+    void Varint(uint64_t value) {
+        while (value >= 0x80) {
+            out_.push_back(static_cast<uint8_t>(value | 0x80));
+            value >>= 7;
+        }
+        out_.push_back(static_cast<uint8_t>(value));
+    }
+    void String(const std::string& text) {
+        Varint(text.size());
+        out_.insert(out_.end(), text.begin(), text.end());
+    }
+    void Account(const Follower& account) { AppendAccountRecord(out_, account); }
+
+private:
+    std::vector<uint8_t>& out_;
+};
+
+class Cursor {
+public:
+    explicit Cursor(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    bool AtEnd() const { return pos_ == bytes_.size(); }
+    size_t Remaining() const { return bytes_.size() - pos_; }
+    uint8_t Byte() { return *Take(1); }
+    template <typename Int>
+    Int Fixed() {
+        Int value;
+        std::memcpy(&value, Take(sizeof value), sizeof value);
+        return value;
+    }
+    uint64_t Varint() {
+        uint64_t value = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            const uint8_t byte = Byte();
+            value |= static_cast<uint64_t>(byte & 0x7F) << shift;
+            if ((byte & 0x80) == 0) return value;
+        }
+        throw ListFormatError("bad varint");
+    }
+    // A count of items that take at least one byte each, so a damaged count cannot reserve absurd memory.
+    size_t Count() {
+        const uint64_t count = Varint();
+        if (count > Remaining()) throw ListFormatError("bad count");
+        return static_cast<size_t>(count);
+    }
+    std::string String() {
+        const size_t size = Count();
+        const uint8_t* at = Take(size);
+        return std::string(reinterpret_cast<const char*>(at), size);
+    }
+    FollowerPtr Account() { return ReadAccountRecord(bytes_, pos_); }
+
+private:
+    const uint8_t* Take(size_t size) {
+        if (size > Remaining()) throw ListFormatError("truncated");
+        const uint8_t* at = bytes_.data() + pos_;
+        pos_ += size;
+        return at;
+    }
+    std::span<const uint8_t> bytes_;
+    size_t pos_ = 0;
+};
+
+struct StoryHeader {
+    std::string id;
+    int32_t width = 0;
+    int32_t height = 0;
+    int64_t taken = 0;
+    uint64_t pictureKey = 0;
+
+    static StoryHeader Of(const StoryItemDD& story) {
+        return {story.Id, story.width, story.height, story.TakenAtTimestamp, story.pictureKey};
+    }
+    bool operator==(const StoryHeader&) const = default;
+
+    void Write(Appender& out) const {
+        out.String(id);
+        out.Fixed<int32_t>(width);
+        out.Fixed<int32_t>(height);
+        out.Fixed<int64_t>(taken);
+        out.Fixed<uint64_t>(pictureKey);
+    }
+    static StoryHeader Read(Cursor& in) {
+        StoryHeader header;
+        header.id = in.String();
+        header.width = in.Fixed<int32_t>();
+        header.height = in.Fixed<int32_t>();
+        header.taken = in.Fixed<int64_t>();
+        header.pictureKey = in.Fixed<uint64_t>();
+        return header;
+    }
+};
+
+std::vector<uint8_t> FileHeader() {
+    std::vector<uint8_t> bytes(MAGIC, MAGIC + sizeof MAGIC);
+    Appender out(bytes);
+    out.Fixed<uint16_t>(VERSION);
+    out.Fixed<uint16_t>(static_cast<uint16_t>(RecordType::StoryItemDD));
+    return bytes;
+}
+
+void AppendFrame(std::vector<uint8_t>& file, std::span<const uint8_t> payload) {
+    const size_t start = file.size();
+    Appender out(file);
+    out.Fixed<uint32_t>(static_cast<uint32_t>(payload.size()));
+    file.insert(file.end(), payload.begin(), payload.end());
+    out.Fixed<uint64_t>(ListChecksum(std::span(file.data() + start, file.size() - start)));
+}
+
+// The order a segment without an ORDER operation leaves: what the list held, then the segment's new stories,
+// newest first with equal times in that order.
+template <typename TakenOf>
+std::vector<uint32_t> ImpliedOrder(std::vector<uint32_t> order, uint32_t firstNew, uint32_t end, TakenOf takenOf) {
+    for (uint32_t index = firstNew; index < end; ++index) order.push_back(index);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return takenOf(a) > takenOf(b); });
+    return order;
+}
+
+// The history as the journal's segments build it up.
+struct Replay {
+    struct Story {
+        StoryHeader header;
+        std::vector<uint32_t> viewers;
+    };
+    std::vector<FollowerPtr> accounts;
+    std::vector<Story> stories;
+    std::vector<uint32_t> order;
+
+    // Reads one segment whole before changing anything, so a damaged segment leaves the state of the ones
+    // before it. Throws ListFormatError.
+    void Apply(std::span<const uint8_t> payload) {
+        struct Pending {
+            Op op = ACCOUNT;
+            uint32_t index = 0;
+            size_t keep = 0;
+            FollowerPtr account;
+            StoryHeader header;
+            std::vector<uint32_t> list;
+        };
+        std::vector<Pending> ops;
+        size_t accountCount = accounts.size();
+        size_t storyCount = stories.size();
+        // Viewer counts of stories this segment touches, as they stand after its operations so far.
+        absl::flat_hash_map<uint32_t, size_t> viewerCounts;
+        auto viewerCount = [&](uint32_t story) {
+            auto found = viewerCounts.find(story);
+            return found != viewerCounts.end() ? found->second : stories[story].viewers.size();
+        };
+        auto readIndexes = [](Cursor& in, size_t bound) {
+            std::vector<uint32_t> list(in.Count());
+            for (uint32_t& index : list) {
+                const uint64_t value = in.Varint();
+                if (value >= bound) throw ListFormatError("index out of range");
+                index = static_cast<uint32_t>(value);
+            }
+            return list;
+        };
+        auto storyIndex = [&](Cursor& in) {
+            const uint64_t value = in.Varint();
+            if (value >= storyCount) throw ListFormatError("story index out of range");
+            return static_cast<uint32_t>(value);
+        };
+
+        Cursor in(payload);
+        bool ordered = false;
+        while (!in.AtEnd()) {
+            Pending op;
+            op.op = static_cast<Op>(in.Byte());
+            switch (op.op) {
+                case ACCOUNT:
+                    op.account = in.Account();
+                    ++accountCount;
+                    break;
+                case ACCOUNT_UPDATE: {
+                    const uint64_t index = in.Varint();
+                    if (index >= accountCount) throw ListFormatError("account index out of range");
+                    op.index = static_cast<uint32_t>(index);
+                    op.account = in.Account();
+                    break;
+                }
+                case STORY:
+                    op.header = StoryHeader::Read(in);
+                    op.list = readIndexes(in, accountCount);
+                    viewerCounts[static_cast<uint32_t>(storyCount)] = op.list.size();
+                    ++storyCount;
+                    break;
+                case STORY_HEADER:
+                    op.index = storyIndex(in);
+                    op.header = StoryHeader::Read(in);
+                    break;
+                case VIEWERS: {
+                    op.index = storyIndex(in);
+                    op.keep = static_cast<size_t>(in.Varint());
+                    if (op.keep > viewerCount(op.index)) throw ListFormatError("viewers kept out of range");
+                    op.list = readIndexes(in, accountCount);
+                    viewerCounts[op.index] = op.keep + op.list.size();
+                    break;
+                }
+                case ORDER:
+                    op.list = readIndexes(in, storyCount);
+                    ordered = true;
+                    break;
+                default: throw ListFormatError("unknown operation " + std::to_string(op.op));
+            }
+            ops.push_back(std::move(op));
+        }
+
+        const auto firstNew = static_cast<uint32_t>(stories.size());
+        std::optional<std::vector<uint32_t>> newOrder;
+        for (Pending& op : ops) {
+            switch (op.op) {
+                case ACCOUNT: accounts.push_back(std::move(op.account)); break;
+                case ACCOUNT_UPDATE: accounts[op.index] = std::move(op.account); break;
+                case STORY: stories.push_back({std::move(op.header), std::move(op.list)}); break;
+                case STORY_HEADER: stories[op.index].header = std::move(op.header); break;
+                case VIEWERS: {
+                    std::vector<uint32_t>& viewers = stories[op.index].viewers;
+                    viewers.resize(op.keep);
+                    viewers.insert(viewers.end(), op.list.begin(), op.list.end());
+                    break;
+                }
+                case ORDER: newOrder = std::move(op.list); break;
+            }
+        }
+        if (ordered) {
+            order = std::move(*newOrder);
+        } else {
+            order = ImpliedOrder(std::move(order), firstNew, static_cast<uint32_t>(stories.size()),
+                                 [&](uint32_t index) { return stories[index].header.taken; });
+        }
+    }
+};
+
+}  // namespace
+
+// What the file holds, as of the last load or save: the objects it was written from, so the next save can tell
+// what changed by comparing pointers and, for accounts, contents.
+struct StoryHistoryFile::Mirror {
+    struct Story {
+        std::shared_ptr<StoryItemDD> object;  // kept, so no other story can take its address
+        StoryHeader header;
+        std::vector<const Follower*> viewers;
+    };
+    std::vector<FollowerPtr> accounts;
+    std::vector<Follower> accountContent;
+    absl::flat_hash_map<const Follower*, uint32_t> accountIndex;
+    std::vector<Story> stories;
+    absl::flat_hash_map<const StoryItemDD*, uint32_t> storyIndex;
+    std::vector<uint32_t> order;
+    uint64_t fileSize = 0;
+    // The size a fresh copy would about have; the journal is compacted when it grows past twice that.
+    uint64_t freshSize = 0;
+
+    uint32_t AddAccount(const FollowerPtr& account) {
+        const auto index = static_cast<uint32_t>(accounts.size());
+        accounts.push_back(account);
+        accountContent.push_back(*account);
+        accountIndex.try_emplace(account.get(), index);
+        return index;
+    }
+};
+
+StoryHistoryFile::StoryHistoryFile(std::string path, StoryPictures& pictures, host::Log& log)
+    : path_(std::move(path)), pictures_(pictures), log_(log) {}
+
+StoryHistoryFile::~StoryHistoryFile() = default;
+
+void SortNewestFirst(StoryItemDDList& stories) {
+    std::stable_sort(stories.begin(), stories.end(), [](const auto& a, const auto& b) {
+        return a->TakenAtTimestamp > b->TakenAtTimestamp;
+    });
+}
+
+StoryItemDDList StoryHistoryFile::Load(AccountPool& accountPool) {
+    mirror_.reset();
+    std::optional<std::vector<uint8_t>> bytes;
+    std::string problem;
+    try {
+        bytes = host::ReadFile(path_);
+    } catch (const std::system_error& error) {
+        problem = error.what();
+    }
+    if (!bytes && problem.empty()) {
+        log_.Warning("Load file: " + path_ + " not found.");
+        return {};
+    }
+
+    Replay replay;
+    size_t intactEnd = 0;
+    if (bytes && bytes->size() >= sizeof MAGIC && std::memcmp(bytes->data(), "ORBL", 4) == 0) {
+        // A story list of the plain list format: read it whole; the next save writes the journal.
+        try {
+            StoryItemDDList list = DecodeList<StoryItemDD>(*bytes);
+            for (const auto& story : list) {
+                for (FollowerPtr& viewer : story->StoryViewers) viewer = accountPool.Intern(std::move(viewer));
+            }
+            log_.Info("Load file: (" + std::to_string(list.size()) + ") " + path_);
+            return list;
+        } catch (const ListFormatError& error) {
+            problem = error.what();
+        }
+    } else if (bytes) {
+        const std::vector<uint8_t> header = FileHeader();
+        if (bytes->size() < HEADER_SIZE || !std::equal(header.begin(), header.end(), bytes->begin())) {
+            problem = bytes->size() >= sizeof MAGIC && std::memcmp(bytes->data(), MAGIC, sizeof MAGIC) == 0
+                          ? "unknown version or record type"
+                          : "not a story history file";
+        } else {
+            intactEnd = HEADER_SIZE;
+            const std::span<const uint8_t> file(*bytes);
+            while (intactEnd < file.size()) {
+                try {
+                    if (file.size() - intactEnd < FRAME_SIZE) throw ListFormatError("truncated");
+                    uint32_t size;
+                    std::memcpy(&size, file.data() + intactEnd, 4);
+                    if (size > file.size() - intactEnd - FRAME_SIZE) throw ListFormatError("truncated");
+                    const auto framed = file.subspan(intactEnd, 4 + size);
+                    uint64_t checksum;
+                    std::memcpy(&checksum, file.data() + intactEnd + 4 + size, 8);
+                    if (ListChecksum(framed) != checksum) throw ListFormatError("checksum mismatch");
+                    replay.Apply(framed.subspan(4));
+                    intactEnd += FRAME_SIZE + size;
+                } catch (const ListFormatError& error) {
+                    problem = error.what();
+                    break;
+                }
+            }
+        }
+    }
+
+    // Objects for what the replay holds; the accounts through the pool, so records equal to those of the other
+    // histories become the same objects.
+    auto mirror = std::make_unique<Mirror>();
+    for (FollowerPtr& account : replay.accounts) mirror->AddAccount(accountPool.Intern(std::move(account)));
+    std::vector<std::shared_ptr<StoryItemDD>> objects;
+    objects.reserve(replay.stories.size());
+    for (Replay::Story& stored : replay.stories) {
+        auto story = std::make_shared<StoryItemDD>();
+        story->Id = stored.header.id;
+        story->width = stored.header.width;
+        story->height = stored.header.height;
+        story->TakenAtTimestamp = stored.header.taken;
+        story->pictureKey = stored.header.pictureKey;
+        story->StoryViewers.reserve(stored.viewers.size());
+        Mirror::Story saved{story, stored.header, {}};
+        saved.viewers.reserve(stored.viewers.size());
+        for (uint32_t index : stored.viewers) {
+            story->StoryViewers.push_back(mirror->accounts[index]);
+            saved.viewers.push_back(mirror->accounts[index].get());
+        }
+        mirror->storyIndex.try_emplace(story.get(), static_cast<uint32_t>(mirror->stories.size()));
+        mirror->stories.push_back(std::move(saved));
+        objects.push_back(std::move(story));
+    }
+    StoryItemDDList list;
+    list.reserve(replay.order.size());
+    for (uint32_t index : replay.order) list.push_back(objects[index]);
+    mirror->order = std::move(replay.order);
+
+    if (!problem.empty()) {
+        // The intact part is kept in memory; the file itself may still be worth recovering by hand, and the
+        // next save writes a fresh copy in its place.
+        std::optional<std::string> aside = host::MoveAside(path_, "unreadable");
+        log_.Warning("Load file: " + path_ + " unreadable (" + problem + "); " +
+                     (aside ? "moved to " + *aside + "." : "could not be moved aside.") + " Kept " +
+                     std::to_string(list.size()) + " stories.");
+        return list;
+    }
+    mirror->fileSize = bytes->size();
+    mirror->freshSize = bytes->size();
+    mirror_ = std::move(mirror);
+    log_.Info("Load file: (" + std::to_string(list.size()) + ") " + path_);
+    return list;
+}
+
+void StoryHistoryFile::StorePictures(const StoryItemDDList& ordered) {
+    for (const auto& story : ordered) {
+        if (story->imageData.empty()) continue;
+        story->pictureKey = pictures_.Store(story->Id, story->imageData);
+    }
+}
+
+namespace {
+
+void ReleasePictures(const StoryItemDDList& ordered) {
+    for (const auto& story : ordered) {
+        if (story->pictureKey == 0 || story->imageData.empty()) continue;
+        std::vector<uint8_t>().swap(story->imageData);
+    }
+}
+
+}  // namespace
+
+void StoryHistoryFile::WriteFresh(const StoryItemDDList& ordered) {
+    auto mirror = std::make_unique<Mirror>();
+    std::vector<uint8_t> accountOps;
+    std::vector<uint8_t> storyOps;
+    Appender accountsOut(accountOps);
+    Appender storiesOut(storyOps);
+    for (const auto& story : ordered) {
+        Mirror::Story saved{story, StoryHeader::Of(*story), {}};
+        saved.viewers.reserve(story->StoryViewers.size());
+        std::vector<uint32_t> viewers;
+        viewers.reserve(story->StoryViewers.size());
+        for (const FollowerPtr& viewer : story->StoryViewers) {
+            if (!viewer) throw std::invalid_argument("story " + story->Id + " holds an empty viewer");
+            auto found = mirror->accountIndex.find(viewer.get());
+            uint32_t index;
+            if (found != mirror->accountIndex.end()) {
+                index = found->second;
+            } else {
+                index = mirror->AddAccount(viewer);
+                accountsOut.Byte(ACCOUNT);
+                accountsOut.Account(*viewer);
+            }
+            viewers.push_back(index);
+            saved.viewers.push_back(viewer.get());
+        }
+        storiesOut.Byte(STORY);
+        saved.header.Write(storiesOut);
+        storiesOut.Varint(viewers.size());
+        for (uint32_t index : viewers) storiesOut.Varint(index);
+        mirror->order.push_back(static_cast<uint32_t>(mirror->stories.size()));
+        mirror->storyIndex.try_emplace(story.get(), static_cast<uint32_t>(mirror->stories.size()));
+        mirror->stories.push_back(std::move(saved));
+    }
+    accountOps.insert(accountOps.end(), storyOps.begin(), storyOps.end());
+    std::vector<uint8_t> file = FileHeader();
+    if (!accountOps.empty()) AppendFrame(file, accountOps);
+    host::WriteFileAtomic(path_, file);
+    bytesWritten_ += file.size();
+    mirror->fileSize = file.size();
+    mirror->freshSize = file.size();
+    mirror_ = std::move(mirror);
+}
+
+void StoryHistoryFile::Save(const StoryItemDDList& stories) {
+    StoryItemDDList ordered = stories;
+    for (const auto& story : ordered) {
+        if (!story) throw std::invalid_argument("a story history to save holds an empty story");
+    }
+    SortNewestFirst(ordered);
+    StorePictures(ordered);
+    if (!mirror_) {
+        WriteFresh(ordered);
+        ReleasePictures(ordered);
+        return;
+    }
+    Mirror& m = *mirror_;
+
+    // Everything below is staged and enters the mirror only once the segment is on disk.
+    std::vector<uint8_t> accountOps;
+    std::vector<uint8_t> storyOps;
+    Appender accountsOut(accountOps);
+    Appender storiesOut(storyOps);
+    uint64_t growth = 0;
+    std::vector<FollowerPtr> newAccounts;
+    absl::flat_hash_map<const Follower*, uint32_t> newAccountIndex;
+    auto indexOf = [&](const FollowerPtr& viewer, const std::string& storyId) {
+        if (!viewer) throw std::invalid_argument("story " + storyId + " holds an empty viewer");
+        if (auto found = m.accountIndex.find(viewer.get()); found != m.accountIndex.end()) return found->second;
+        auto [slot, added] = newAccountIndex.try_emplace(
+            viewer.get(), static_cast<uint32_t>(m.accounts.size() + newAccounts.size()));
+        if (added) {
+            newAccounts.push_back(viewer);
+            const size_t before = accountOps.size();
+            accountsOut.Byte(ACCOUNT);
+            accountsOut.Account(*viewer);
+            growth += accountOps.size() - before;
+        }
+        return slot->second;
+    };
+    auto writeIndexes = [&](Appender& out, const FollowerList& viewers, size_t from, const std::string& storyId) {
+        out.Varint(viewers.size() - from);
+        for (size_t i = from; i < viewers.size(); ++i) out.Varint(indexOf(viewers[i], storyId));
+    };
+
+    struct ChangedStory {
+        uint32_t index;
+        StoryHeader header;
+        size_t keep;
+        bool viewersChanged;
+    };
+    std::vector<ChangedStory> changed;
+    std::vector<std::shared_ptr<StoryItemDD>> newStories;
+    absl::flat_hash_map<const StoryItemDD*, uint32_t> newStoryIndex;
+    std::vector<uint32_t> target;
+    target.reserve(ordered.size());
+    for (const auto& story : ordered) {
+        const StoryHeader header = StoryHeader::Of(*story);
+        if (auto found = m.storyIndex.find(story.get()); found != m.storyIndex.end()) {
+            const uint32_t index = found->second;
+            target.push_back(index);
+            const Mirror::Story& saved = m.stories[index];
+            const FollowerList& viewers = story->StoryViewers;
+            size_t keep = 0;
+            const size_t common = std::min(viewers.size(), saved.viewers.size());
+            while (keep < common && viewers[keep].get() == saved.viewers[keep]) ++keep;
+            const bool viewersChanged = keep != saved.viewers.size() || keep != viewers.size();
+            if (header == saved.header && !viewersChanged) continue;
+            if (!(header == saved.header)) {
+                storiesOut.Byte(STORY_HEADER);
+                storiesOut.Varint(index);
+                header.Write(storiesOut);
+            }
+            if (viewersChanged) {
+                const size_t before = storyOps.size();
+                storiesOut.Byte(VIEWERS);
+                storiesOut.Varint(index);
+                storiesOut.Varint(keep);
+                writeIndexes(storiesOut, viewers, keep, story->Id);
+                growth += storyOps.size() - before;
+            }
+            changed.push_back({index, header, keep, viewersChanged});
+            continue;
+        }
+        auto [slot, added] = newStoryIndex.try_emplace(
+            story.get(), static_cast<uint32_t>(m.stories.size() + newStories.size()));
+        target.push_back(slot->second);
+        if (!added) continue;
+        newStories.push_back(story);
+        const size_t before = storyOps.size();
+        storiesOut.Byte(STORY);
+        header.Write(storiesOut);
+        writeIndexes(storiesOut, story->StoryViewers, 0, story->Id);
+        growth += storyOps.size() - before;
+    }
+
+    std::vector<uint32_t> updatedAccounts;
+    for (uint32_t index = 0; index < m.accounts.size(); ++index) {
+        if (*m.accounts[index] == m.accountContent[index]) continue;
+        accountsOut.Byte(ACCOUNT_UPDATE);
+        accountsOut.Varint(index);
+        accountsOut.Account(*m.accounts[index]);
+        updatedAccounts.push_back(index);
+    }
+
+    // The times the replay will sort by: the new headers where this save changes them.
+    absl::flat_hash_map<uint32_t, int64_t> newTimes;
+    for (const ChangedStory& change : changed) newTimes[change.index] = change.header.taken;
+    auto takenOf = [&](uint32_t index) -> int64_t {
+        if (index >= m.stories.size()) return newStories[index - m.stories.size()]->TakenAtTimestamp;
+        auto found = newTimes.find(index);
+        return found != newTimes.end() ? found->second : m.stories[index].header.taken;
+    };
+    const auto storyEnd = static_cast<uint32_t>(m.stories.size() + newStories.size());
+    const bool orderImplied =
+        ImpliedOrder(m.order, static_cast<uint32_t>(m.stories.size()), storyEnd, takenOf) == target;
+    if (!orderImplied) {
+        storiesOut.Byte(ORDER);
+        storiesOut.Varint(target.size());
+        for (uint32_t index : target) storiesOut.Varint(index);
+    }
+
+    if (accountOps.empty() && storyOps.empty()) {
+        ReleasePictures(ordered);
+        return;
+    }
+    accountOps.insert(accountOps.end(), storyOps.begin(), storyOps.end());
+    if (m.fileSize + FRAME_SIZE + accountOps.size() > 2 * (m.freshSize + growth) + COMPACT_SLACK) {
+        WriteFresh(ordered);
+        ReleasePictures(ordered);
+        return;
+    }
+    std::vector<uint8_t> segment;
+    AppendFrame(segment, accountOps);
+    host::AppendToFile(path_, segment);
+    bytesWritten_ += segment.size();
+
+    for (const FollowerPtr& account : newAccounts) m.AddAccount(account);
+    for (uint32_t index : updatedAccounts) m.accountContent[index] = *m.accounts[index];
+    auto viewerPointers = [](const FollowerList& viewers, size_t from, std::vector<const Follower*>& out) {
+        for (size_t i = from; i < viewers.size(); ++i) out.push_back(viewers[i].get());
+    };
+    for (const ChangedStory& change : changed) {
+        Mirror::Story& saved = m.stories[change.index];
+        saved.header = change.header;
+        if (!change.viewersChanged) continue;
+        saved.viewers.resize(change.keep);
+        viewerPointers(saved.object->StoryViewers, change.keep, saved.viewers);
+    }
+    for (const auto& story : newStories) {
+        Mirror::Story saved{story, StoryHeader::Of(*story), {}};
+        saved.viewers.reserve(story->StoryViewers.size());
+        viewerPointers(story->StoryViewers, 0, saved.viewers);
+        m.storyIndex.try_emplace(story.get(), static_cast<uint32_t>(m.stories.size()));
+        m.stories.push_back(std::move(saved));
+    }
+    m.order = std::move(target);
+    m.fileSize += segment.size();
+    m.freshSize += growth;
+    ReleasePictures(ordered);
+}
+
+}  // namespace orbilan
