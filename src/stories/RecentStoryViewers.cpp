@@ -49,12 +49,6 @@ bool InsertStoryOnce(StoryItemDDList& history, std::shared_ptr<StoryItemDD> stor
     return true;
 }
 
-void SortNewestFirst(StoryItemDDList& history) {
-    std::stable_sort(history.begin(), history.end(), [](const auto& a, const auto& b) {
-        return a->TakenAtTimestamp > b->TakenAtTimestamp;
-    });
-}
-
 std::vector<RecentViewerRow> RecentViewerRows(const StoryItemDDList& history) {
     std::vector<RecentViewerRow> marked;
     std::vector<RecentViewerRow> rest;

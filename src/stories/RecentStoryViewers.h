@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "service/Instagram.h"
+#include "session/StoryHistoryFile.h"  // SortNewestFirst, the order both story files are written in
 #include "session/records/StoryItemDD.h"
 
 namespace orbilan {
@@ -18,9 +19,6 @@ StoryList MergeRecentStoryViewers(StoryItemDDList& history, const StoryList& fet
 // Puts a story at the front of the history unless a story with its Id is there already (two openings whose
 // downloads overlap must not store it twice). Yields whether it was inserted.
 bool InsertStoryOnce(StoryItemDDList& history, std::shared_ptr<StoryItemDD> story);
-
-// Newest first by TakenAtTimestamp; equal times keep their order.
-void SortNewestFirst(StoryItemDDList& history);
 
 // One row per viewer per stored story, newest story first; the rows of marked viewers stand on top, the one
 // met last first, as if each had been moved to the top when it was made.
