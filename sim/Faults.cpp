@@ -16,8 +16,19 @@ std::optional<FaultKind> KindFromString(const std::string& name) {
     if (name == "delay") return FaultKind::Delay;
     if (name == "drop") return FaultKind::Drop;
     if (name == "hang") return FaultKind::Hang;
+    if (name == "odd") return FaultKind::OddMember;
     return std::nullopt;
 }
+
+std::optional<OddValue> OddFromString(const std::string& name) {
+    if (name == "surrogate") return OddValue::LoneSurrogate;
+    if (name == "utf8") return OddValue::InvalidUtf8;
+    if (name == "integer") return OddValue::HugeInteger;
+    if (name == "exponent") return OddValue::HugeExponent;
+    return std::nullopt;
+}
+
+constexpr const char* ODD_MARKER = "__sim_odd_member__";
 
 std::vector<std::string> SplitPointer(const std::string& pointer) {
     std::vector<std::string> parts;
@@ -32,9 +43,20 @@ std::vector<std::string> SplitPointer(const std::string& pointer) {
     return parts;
 }
 
-void Apply(nlohmann::ordered_json& node, const std::vector<std::string>& parts, size_t at, bool remove) {
+enum class Change { Null, Remove, Mark };
+
+void Apply(nlohmann::ordered_json& node, const std::vector<std::string>& parts, size_t at, Change change) {
     const std::string& part = parts[at];
     const bool last = at + 1 == parts.size();
+    auto finish = [&](nlohmann::ordered_json& parent, auto key) {
+        if (change == Change::Remove) {
+            parent.erase(key);
+        } else if (change == Change::Null) {
+            parent[key] = nullptr;
+        } else {
+            parent[key] = ODD_MARKER;
+        }
+    };
     if (node.is_array()) {
         std::vector<size_t> indexes;
         if (part == "*") {
@@ -46,22 +68,20 @@ void Apply(nlohmann::ordered_json& node, const std::vector<std::string>& parts, 
         // Backwards, so removing an element leaves the indexes still to visit in place.
         for (auto i = indexes.rbegin(); i != indexes.rend(); ++i) {
             if (!last) {
-                Apply(node[*i], parts, at + 1, remove);
-            } else if (remove) {
-                node.erase(*i);
+                Apply(node[*i], parts, at + 1, change);
             } else {
-                node[*i] = nullptr;
+                finish(node, *i);
             }
         }
         return;
     }
-    if (!node.is_object() || !node.contains(part)) return;
+    if (!node.is_object()) return;
+    if (last && change == Change::Mark) return finish(node, part);  // an odd member may be a new one
+    if (!node.contains(part)) return;
     if (!last) {
-        Apply(node[part], parts, at + 1, remove);
-    } else if (remove) {
-        node.erase(part);
+        Apply(node[part], parts, at + 1, change);
     } else {
-        node[part] = nullptr;
+        finish(node, part);
     }
 }
 
@@ -81,6 +101,11 @@ Fault Fault::FromJson(const nlohmann::json& spec) {
     fault.member = spec.value("member", std::string());
     fault.delayMs = spec.value("delayMs", 0);
     fault.times = spec.value("times", 1);
+    if (spec.contains("odd")) {
+        const auto odd = OddFromString(spec.at("odd").get<std::string>());
+        if (!odd) throw std::runtime_error("fault: unknown odd value '" + spec.at("odd").get<std::string>() + "'");
+        fault.odd = *odd;
+    }
     SplitPointer(fault.member);  // rejects a malformed pointer now rather than at the request
     return fault;
 }
@@ -118,7 +143,31 @@ std::vector<Fault> FaultBook::Pending() const {
 void ApplyMemberFault(nlohmann::ordered_json& root, const std::string& pointer, bool remove) {
     const auto parts = SplitPointer(pointer);
     if (parts.empty()) return;
-    Apply(root, parts, 0, remove);
+    Apply(root, parts, 0, remove ? Change::Remove : Change::Null);
+}
+
+void MarkOddMember(nlohmann::ordered_json& root, const std::string& pointer) {
+    const auto parts = SplitPointer(pointer);
+    if (parts.empty()) return;
+    Apply(root, parts, 0, Change::Mark);
+}
+
+std::string OddValueText(OddValue odd) {
+    switch (odd) {
+        case OddValue::LoneSurrogate: return "\"Ana \\ud83d\"";
+        case OddValue::InvalidUtf8: return "\"Ana \xC3(\"";
+        case OddValue::HugeInteger: return "184467440737095516150";
+        case OddValue::HugeExponent: return "1e400";
+    }
+    return "null";
+}
+
+void PlaceOddValues(std::string& body, OddValue odd) {
+    const std::string marker = std::string("\"") + ODD_MARKER + "\"";
+    const std::string text = OddValueText(odd);
+    for (size_t at = body.find(marker); at != std::string::npos; at = body.find(marker, at + text.size())) {
+        body.replace(at, marker.size(), text);
+    }
 }
 
 }  // namespace sim

@@ -19,7 +19,19 @@ enum class FaultKind {
     Delay,          // the normal answer after `delayMs`
     Drop,           // close the connection without answering
     Hang,           // answer nothing until Simulator::ReleaseHangs, Stop or the hang limit, then drop
+    OddMember,      // the normal answer with `member` set (or added) to the `odd` value, which a strict reader refuses
 };
+
+// Values the service sends now and then that are sound JSON for a browser but not for a strict reader.
+enum class OddValue {
+    LoneSurrogate,  // "Ana \ud83d": half of a surrogate pair
+    InvalidUtf8,    // "Ana " followed by the raw bytes C3 28, which are no UTF-8
+    HugeInteger,    // 184467440737095516150, beyond 64 bits
+    HugeExponent,   // 1e400, beyond a double
+};
+
+// The member's JSON text as sent.
+std::string OddValueText(OddValue odd);
 
 // One fault of one endpoint. `page` (0 for the first page, counted by the cursors the simulator hands out) and
 // `key` (the "after" cursor, a profile's user name, a follow target's id or a search text) narrow it down when set.
@@ -35,6 +47,7 @@ struct Fault {
     std::string member = {};
     int delayMs = 0;
     int times = 1;  // how many matching requests it hits; below 0 for every one
+    OddValue odd = OddValue::LoneSurrogate;
 
     static Fault FromJson(const nlohmann::json& spec);  // throws std::runtime_error
 };
@@ -54,5 +67,10 @@ private:
 
 // Sets to null (or removes) every member the pointer reaches; a pointer that reaches nothing changes nothing.
 void ApplyMemberFault(nlohmann::ordered_json& root, const std::string& pointer, bool remove);
+
+// Sets every member the pointer reaches to a marker string, adding the last key to objects that lack it; once the
+// answer is written out, PlaceOddValues puts the odd value's text where each marker is.
+void MarkOddMember(nlohmann::ordered_json& root, const std::string& pointer);
+void PlaceOddValues(std::string& body, OddValue odd);
 
 }  // namespace sim

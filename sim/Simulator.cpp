@@ -283,6 +283,8 @@ void Simulator::Impl::Handle(const httplib::Request& req, httplib::Response& res
     if (fault && reply.json && (fault->kind == FaultKind::NullMember || fault->kind == FaultKind::MissingMember)) {
         ApplyMemberFault(*reply.json, fault->member, fault->kind == FaultKind::MissingMember);
     }
+    const bool odd = fault && reply.json && fault->kind == FaultKind::OddMember;
+    if (odd) MarkOddMember(*reply.json, fault->member);
     if (reply.json) {
         if (reply.pageTitle) {
             reply.body = Answers::Page(*reply.pageTitle, *reply.json);
@@ -291,6 +293,7 @@ void Simulator::Impl::Handle(const httplib::Request& req, httplib::Response& res
             reply.body = reply.json->dump();
         }
     }
+    if (odd) PlaceOddValues(reply.body, fault->odd);
     if (fault && fault->kind == FaultKind::Truncated) reply.body.resize(reply.body.size() / 2);
 
     res.status = reply.status;

@@ -6,18 +6,35 @@ namespace {
 
 using simdjson::dom::element_type;
 
+// Whether a text of digits holds a number beyond what `Int` takes: such a number (the service's, or one the
+// repair of an answer turned into text) costs only its own member.
 template <class Int>
-Int ReadInteger(Value& value, std::string_view typeName) {
+bool BeyondRange(std::string_view text) {
+    double number = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (ec == std::errc::result_out_of_range) return !text.empty();
+    if (ec != std::errc{} || end != text.data() + text.size()) return false;
+    if constexpr (std::is_floating_point_v<Int>) return false;
+    return number < static_cast<double>(std::numeric_limits<Int>::min()) ||
+           number > static_cast<double>(std::numeric_limits<Int>::max());
+}
+
+// Reads an integer into field; a number out of the field's range leaves the field as it was (false).
+template <class Int>
+bool ReadInteger(Int& field, Value& value, std::string_view typeName) {
     std::int64_t number = 0;
     switch (value.type()) {
         case element_type::INT64:
             number = value.get_int64().value_unsafe();
             break;
+        case element_type::UINT64:
+            return false;  // above every signed 64-bit value
         case element_type::STRING: {
             // The service sends some counts as strings of digits.
             std::string_view text = value.get_string().value_unsafe();
             auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
             if (ec != std::errc{} || end != text.data() + text.size() || text.empty()) {
+                if (BeyondRange<Int>(text)) return false;
                 throw JsonException("Could not convert string '" + std::string(text) + "' to type '" +
                                     std::string(typeName) + "'");
             }
@@ -26,11 +43,9 @@ Int ReadInteger(Value& value, std::string_view typeName) {
         default:
             detail::FailConversion(value, typeName);
     }
-    if (number < std::numeric_limits<Int>::min() || number > std::numeric_limits<Int>::max()) {
-        throw JsonException("Value " + std::to_string(number) + " is out of range for type '" +
-                            std::string(typeName) + "'");
-    }
-    return static_cast<Int>(number);
+    if (number < std::numeric_limits<Int>::min() || number > std::numeric_limits<Int>::max()) return false;
+    field = static_cast<Int>(number);
+    return true;
 }
 
 }  // namespace
@@ -102,15 +117,26 @@ void ReadValue(bool& field, Value& value) {
     field = value.get_bool().value_unsafe();
 }
 
-void ReadValue(std::int64_t& field, Value& value) { field = ReadInteger<std::int64_t>(value, "long"); }
+bool ReadNumber(std::int64_t& field, Value& value) { return ReadInteger<std::int64_t>(field, value, "long"); }
 
-void ReadValue(std::int32_t& field, Value& value) { field = ReadInteger<std::int32_t>(value, "int"); }
+bool ReadNumber(std::int32_t& field, Value& value) { return ReadInteger<std::int32_t>(field, value, "int"); }
 
-void ReadValue(double& field, Value& value) {
+bool ReadNumber(double& field, Value& value) {
     double number = 0;
-    if (value.get_double().get(number)) detail::FailConversion(value, "double");  // integers convert too
-    field = number;
+    if (!value.get_double().get(number)) {  // integers convert too
+        field = number;
+        return true;
+    }
+    // A number beyond a double arrives as its text (see RepairOddMembers) and costs only this member.
+    if (value.type() == element_type::STRING && BeyondRange<double>(value.get_string().value_unsafe())) return false;
+    detail::FailConversion(value, "double");
 }
+
+void ReadValue(std::int64_t& field, Value& value) { ReadNumber(field, value); }
+
+void ReadValue(std::int32_t& field, Value& value) { ReadNumber(field, value); }
+
+void ReadValue(double& field, Value& value) { ReadNumber(field, value); }
 
 void ReadValue(RawJson& field, Value& value) { field.text = simdjson::minify(value); }
 

@@ -57,6 +57,10 @@ void ReadValue(bool& field, Value& value);
 void ReadValue(std::int64_t& field, Value& value);
 void ReadValue(std::int32_t& field, Value& value);
 void ReadValue(double& field, Value& value);
+// As ReadValue; false when the number lay beyond the field's range and the field was left as it was.
+bool ReadNumber(std::int64_t& field, Value& value);
+bool ReadNumber(std::int32_t& field, Value& value);
+bool ReadNumber(double& field, Value& value);
 void ReadValue(RawJson& field, Value& value);
 void ReadValue(std::optional<RawJson>& field, Value& value);
 template <class T>
@@ -145,6 +149,12 @@ template <class T>
 void ReadValue(std::optional<T>& field, Value& value) {
     if (value.is_null()) {
         field.reset();
+        return;
+    }
+    if constexpr (std::is_same_v<T, std::int64_t> || std::is_same_v<T, std::int32_t> || std::is_same_v<T, double>) {
+        // A number beyond the field leaves it absent, as a missing member would.
+        T number = field.value_or(T{});
+        if (ReadNumber(number, value)) field = number;
         return;
     }
     if (!field) field.emplace();

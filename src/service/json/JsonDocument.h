@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -9,6 +10,7 @@
 
 #include "service/json/JsonConverter.h"
 #include "service/json/JsonError.h"
+#include "service/json/JsonRepair.h"
 
 namespace orbilan::json {
 
@@ -28,6 +30,14 @@ public:
         // Parsed once: a second parse would invalidate the values already handed out. A failure is reported
         // where the root is asked for, inside the reader's error handling.
         parseError_ = parser_->parse(text_).get(root_);
+        // One odd string or number must not cost the whole answer; the repair runs only for the answers that
+        // need it, so the common case pays nothing.
+        if (IsOddMemberError(parseError_)) {
+            if (std::optional<std::string> repaired = RepairOddMembers(text)) {
+                text_ = simdjson::padded_string(*repaired);
+                parseError_ = parser_->parse(text_).get(root_);
+            }
+        }
     }
     ~JsonDocument() {
         if (!own_) ThreadParserBusy() = false;
@@ -49,6 +59,10 @@ public:
     }
 
 private:
+    static bool IsOddMemberError(simdjson::error_code error) {
+        return error == simdjson::STRING_ERROR || error == simdjson::UTF8_ERROR ||
+               error == simdjson::NUMBER_ERROR || error == simdjson::NUMBER_OUT_OF_RANGE;
+    }
     static simdjson::dom::parser& ThreadParser() {
         thread_local simdjson::dom::parser parser;
         return parser;

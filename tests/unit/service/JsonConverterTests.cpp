@@ -145,13 +145,53 @@ TEST(JsonConverterTest, IdentifiersGoThroughTheStringConverter) {
     EXPECT_EQ(PurpleParseStringConverter::Write(-17), "\"-17\"");
 }
 
-TEST(JsonConverterTest, NumbersRejectWhatDoesNotFit) {
+TEST(JsonConverterTest, NumbersRejectWhatIsNoIntegerAndSkipWhatDoesNotFit) {
     EXPECT_EQ(FromJson<Dimensions>(R"({"height":"1080","width":1920})").Height, 1080);
     EXPECT_NE(ErrorOf([] { (void)FromJson<Dimensions>(R"({"height":1.5})"); }), "<no error>");
     EXPECT_NE(ErrorOf([] { (void)FromJson<Dimensions>(R"({"height":"tall"})"); }), "<no error>");
-    EXPECT_NE(ErrorOf([] { (void)FromJson<StoryItem>(R"({"story_view_count":2147483648})"); }), "<no error>");
+    // A number beyond the field costs only that member: the field keeps its default.
+    for (const char* text : {R"({"story_view_count":2147483648,"id":"s"})", R"({"story_view_count":18446744073709551615,"id":"s"})",
+                             R"({"story_view_count":184467440737095516150,"id":"s"})",
+                             R"({"story_view_count":"99999999999999999999","id":"s"})",
+                             R"({"story_view_count":1e400,"id":"s"})"}) {
+        StoryItem story;
+        EXPECT_EQ(ErrorOf([&] { story = FromJson<StoryItem>(text); }), "<no error>") << text;
+        EXPECT_EQ(story.StoryViewCount, 0) << text;
+        EXPECT_EQ(story.Id, "s") << text;
+    }
+    EXPECT_EQ(FromJson<Media>(R"({"video_duration":-1e999})").VideoDuration, std::nullopt);
     EXPECT_EQ(FromJson<StoryItem>(R"({"story_view_count":2147483647})").StoryViewCount, 2147483647);
     EXPECT_NE(ErrorOf([] { (void)FromJson<User>(R"({"is_private":"yes"})"); }), "<no error>");
+}
+
+struct OddTextCase {
+    const char* sent;
+    const char* read;  // the full name as converted
+};
+
+// Text the strict reader refuses is repaired, each bad part to U+FFFD; sound text, pairs included, stays.
+TEST(JsonConverterTest, OddTextIsRepairedAndSoundTextKept) {
+    const OddTextCase cases[] = {
+        {R"("Ana \ud83d")", "Ana \xEF\xBF\xBD"},
+        {R"("\udc00x")", "\xEF\xBF\xBDx"},
+        {R"("\ud83d\ud83d\ude00")", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+        {"\"Ana \xC3(\"", "Ana \xEF\xBF\xBD("},
+        {"\"\xED\xA0\x80 \xF8!\"", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD!"},
+        {"\"caf\xC3\xA9 \xF0\x9F\x98\x80\"", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+        {"184467440737095516150", "184467440737095516150"},
+    };
+    for (const OddTextCase& c : cases) {
+        const std::string text = std::string(R"({"id":"7","full_name":)") + c.sent + R"(,"bio":"\ud800","n":1e400})";
+        Follower follower;
+        EXPECT_EQ(ErrorOf([&] { follower = FromJson<Follower>(text); }), "<no error>") << c.sent;
+        EXPECT_EQ(follower.FullName, c.read) << c.sent;
+        EXPECT_EQ(follower.Id, 7) << c.sent;
+    }
+    // A broken answer stays broken.
+    for (const char* text : {"{\"id\":\"7\",\"full_name\":\"Ana \\ud83d", "{\"id\":\"7\",\"n\":1e400,", "<html>\xC3(</html>",
+                             R"({"id":"7","full_name":"bad \q escape"})"}) {
+        EXPECT_NE(ErrorOf([&] { (void)FromJson<Follower>(text); }), "<no error>") << text;
+    }
 }
 
 TEST(JsonConverterTest, UnconvertedValuesKeepTheirJsonText) {
