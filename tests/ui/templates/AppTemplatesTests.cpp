@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "host/templates/TemplateLoader.h"
 #include "ui/support/AppHarness.h"
@@ -45,6 +48,23 @@ TEST(AppTemplates, EveryTemplateBuildsWithTheAppsTypesAndTheme) {
     size_t built = 0;
     EXPECT_EQ(BuildAll(app, TestResources::App(), &built), "");
     EXPECT_GT(built, 30u);  // the walk found the screens, not an empty folder
+}
+
+// Colours are the theme's: a template names them ("@accent"), so the look changes in one place.
+TEST(AppTemplates, NoTemplateWritesAColourOfItsOwn) {
+    for (const auto& path : TemplatesIn(TestResources::App())) {
+        std::ifstream in(TestResources::App() / (path + ".json"));
+        const nlohmann::json source = nlohmann::json::parse(in);
+        std::vector<const nlohmann::json*> todo{&source};
+        while (!todo.empty()) {
+            const nlohmann::json& v = *todo.back();
+            todo.pop_back();
+            if (v.is_object() && v.contains("color") && v["color"].is_string())
+                EXPECT_EQ(v["color"].get<std::string>().rfind('#', 0), std::string::npos) << path << ": " << v.dump();
+            if (v.is_structured())
+                for (const auto& child : v) todo.push_back(&child);
+        }
+    }
 }
 
 // The check above must see what a user would hit: a copy of a screen with one misspelled name fails it, named.
