@@ -64,6 +64,10 @@ public:
 class IDragHandler {
 public:
     virtual ~IDragHandler() = default;
+    // Whether a drag that starts in this direction (canvas units, y up) is this handler's. Nested scroll views
+    // route by it: a drag goes to the nearest handler that wants it, so a horizontal swipe over a vertical list
+    // inside a pager turns the page, and a vertical drag over the pager scrolls the list around it.
+    virtual bool WantsDrag(Vector2 /*direction*/) const { return true; }
     virtual void OnBeginDrag(const PointerEventData& e) = 0;
     virtual void OnDrag(const PointerEventData& e) = 0;
     virtual void OnEndDrag(const PointerEventData& e) = 0;

@@ -34,6 +34,20 @@ std::pair<Element*, I*> FindHandler(Element* from) {
     return {nullptr, nullptr};
 }
 
+// The nearest drag handler from `from` upwards that wants a drag in this direction, or else the nearest one.
+std::pair<Element*, IDragHandler*> FindDragHandler(Element* from, Vector2 direction) {
+    std::pair<Element*, IDragHandler*> nearest{nullptr, nullptr};
+    for (Element* e = from; e; e = e->Parent()) {
+        for (const auto& c : e->Components()) {
+            auto* handler = dynamic_cast<IDragHandler*>(c.get());
+            if (!handler || !HandlerUsable(*c)) continue;
+            if (handler->WantsDrag(direction)) return {e, handler};
+            if (!nearest.second) nearest = {e, handler};
+        }
+    }
+    return nearest;
+}
+
 // Looks the handler up again by element: the component may be gone while the touch was held.
 template <class I>
 I* HandlerOn(Element* e) {
@@ -306,7 +320,7 @@ void Scene::PointerMove(Vector2 windowPixels) {
     if (!dragging_ && pressTarget_) {
         const Vector2 moved = windowPixels - pressPixels_;
         if (std::hypot(moved.x, moved.y) >= DragThresholdPixels()) {
-            auto [e, handler] = FindHandler<IDragHandler>(pressTarget_);
+            auto [e, handler] = FindDragHandler(pressTarget_, {moved.x, -moved.y});
             if (handler) {
                 dragging_ = true;
                 dragTarget_ = e;

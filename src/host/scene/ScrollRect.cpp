@@ -84,6 +84,12 @@ Vector2 ScrollRect::OutOfBoundsOffset() const {
     return offset;
 }
 
+bool ScrollRect::WantsDrag(Vector2 direction) const {
+    if (horizontal == vertical) return true;
+    const bool mostlyHorizontal = std::abs(direction.x) > std::abs(direction.y);
+    return horizontal ? mostlyHorizontal : !mostlyHorizontal;
+}
+
 void ScrollRect::OnBeginDrag(const PointerEventData& e) {
     if (!content) return;
     dragging_ = true;

@@ -50,6 +50,8 @@ public:
     Rect ViewportRect() const;
 
     bool IsRaycastTarget() const override { return true; }
+    // A view that scrolls along one axis only takes drags that run mostly along it.
+    bool WantsDrag(Vector2 direction) const override;
     void Update(double deltaSeconds) override;
     void OnBeginDrag(const PointerEventData& e) override;
     void OnDrag(const PointerEventData& e) override;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "host/scene/Image.h"
+#include "host/scene/LayoutGroup.h"
+#include "host/scene/ScrollRect.h"
 #include "ui/shell/LoadingFixedController.h"
 #include "ShellFixture.h"
 
@@ -261,6 +264,53 @@ TEST_F(Indicator, AFailedRunHidesItWithoutLocking) {
     EXPECT_FALSE(canvas.LoadingFixed().IsShown());
     EXPECT_TRUE(canvas.CanUpdateData());
     EXPECT_EQ(canvas.LoadingFixed().GetStep(), 2);
+}
+
+TEST_F(PullToRefresh, APagerOnTheDashboardTakesSideSwipesAndLeavesThePullToTheDashboard) {
+    // A page selector across the dashboard at y 500..700: three pages side by side.
+    host::Element& strip = canvas.GetCurrentBodyUI()->AddChild("Selector");
+    strip.Rect().anchorMin = strip.Rect().anchorMax = {0, 0};
+    strip.Rect().pivot = {0, 0};
+    strip.Rect().anchoredPosition = {0, 500};
+    strip.Rect().sizeDelta = {600, 200};
+    strip.AddComponent<host::Image>();
+    auto& pager = strip.AddComponent<host::ScrollSnapRect>();
+    host::Element& pages = strip.AddChild("Pages");
+    pages.Rect().anchorMin = {0, 0};
+    pages.Rect().anchorMax = {0, 1};
+    pages.Rect().pivot = {0, 0.5f};
+    pages.Rect().sizeDelta = {};
+    pages.AddComponent<host::HorizontalLayoutGroup>();
+    for (int i = 0; i < 3; ++i) pages.AddChild("Page").Rect().sizeDelta = {600, 0};
+    pager.content = &pages;
+    app.Frames(2);
+
+    // A side swipe, slanted a little: the page turns, the dashboard comes back to rest and nothing starts.
+    app.Down({500, 600});
+    app.Frame();
+    for (int i = 1; i <= 6; ++i) {
+        app.Move({500.0f - 60.0f * static_cast<float>(i), 600.0f - 5.0f * static_cast<float>(i)});
+        app.Frame();
+    }
+    app.Up({140, 570});
+    app.Run(2.0);
+    EXPECT_EQ(pager.CurrentPage(), 1);
+    EXPECT_FLOAT_EQ(Top(), 0.0f);
+    EXPECT_EQ(app.calls.analyses, 0);
+
+    // A pull that starts on the selector is the dashboard's: it refreshes, and the page stays.
+    app.Down({300, 600});
+    app.Frame();
+    for (int i = 1; i <= 10; ++i) {
+        app.Move({300, 600.0f - 15.0f * static_cast<float>(i)});
+        app.Frame();
+    }
+    EXPECT_FLOAT_EQ(Top(), -150.0f);
+    app.Up({300, 450});
+    app.Run(1.0);
+    EXPECT_EQ(app.calls.analyses, 1);
+    EXPECT_FLOAT_EQ(Top(), -110.0f);
+    EXPECT_EQ(pager.CurrentPage(), 1);
 }
 
 TEST(IndicatorStart, StepsReportedBeforeThePanelFirstShowsAreKept) {
