@@ -35,7 +35,10 @@ InstagramController::InstagramController(ServiceConfig config, host::Log& log, h
       clock_(clock),
       dataDir_(std::move(dataDir)),
       httpClientFactory_(std::move(httpClientFactory)),
-      pictures_([this](std::string url) { return FetchPicture(SignedInClient(), std::move(url)); }) {}
+      pictures_([this](std::string url) {
+          if (url.starts_with(STORED_PICTURE_SCHEME)) return ReadStoredPicture(url.substr(STORED_PICTURE_SCHEME.size()));
+          return FetchPicture(SignedInClient(), std::move(url));
+      }) {}
 
 InstagramController::~InstagramController() {
     mediasState = MediasState::CANCELED;
@@ -263,6 +266,21 @@ std::optional<std::vector<uint8_t>> InstagramController::StoryPicture(const Stor
     if (!story.imageData.empty()) return story.imageData;
     if (!storyPictures_) return std::nullopt;
     return storyPictures_->Read(story);
+}
+
+std::string InstagramController::StoredPictureAddress(const StoryItemDD& story) {
+    return std::string(STORED_PICTURE_SCHEME) + story.Id;
+}
+
+// Both histories share the picture files, so either may hold the story.
+host::Task<std::vector<uint8_t>> InstagramController::ReadStoredPicture(std::string storyId) {
+    for (const StoryItemDDList* history : {&oldStoriesDD, &oldMyStoriesDD}) {
+        for (const auto& story : *history) {
+            if (!story || story->Id != storyId) continue;
+            if (std::optional<std::vector<uint8_t>> bytes = StoryPicture(*story)) co_return std::move(*bytes);
+        }
+    }
+    throw std::runtime_error("no stored picture for story " + storyId);
 }
 
 bool InstagramController::IsStoryPictureMissing(const StoryItemDD& story) const {

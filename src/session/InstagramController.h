@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/async/Awaiters.h"
@@ -128,6 +129,10 @@ public:
     void SaveMyStoriesHistories();
     // A stored story's picture, read from its file when memory does not hold it; nothing (warned) when it has none.
     std::optional<std::vector<uint8_t>> StoryPicture(const StoryItemDD& story) const;
+    // The address under which Pictures() loads a stored story's picture from memory or its file, decoded at the
+    // loader's size and cached like a downloaded one.
+    static std::string StoredPictureAddress(const StoryItemDD& story);
+    static constexpr std::string_view STORED_PICTURE_SCHEME = "orbilan-stored-story:";
     // Whether a stored story has no picture, so the story analyses should fetch it again.
     bool IsStoryPictureMissing(const StoryItemDD& story) const;
 
@@ -176,6 +181,7 @@ private:
     // writers may change the session's lists while the comparison runs.
     struct StoredHistory;
     std::shared_ptr<Instagram> SignedInClient() const;
+    host::Task<std::vector<uint8_t>> ReadStoredPicture(std::string storyId);
     HistoryWriters Writers() const;
     ISessionShell& Shell() const;
     std::string Localized(const std::string& key) const;
