@@ -31,6 +31,14 @@ void ReadPageInfo(element info, std::string& endCursor, bool& hasNextPage) {
     endCursor = hasNextPage ? CursorText(info["end_cursor"]) : std::string();
 }
 
+// The "node" of an edge object, which mostly holds nothing else.
+element EdgeNode(element edge) {
+    object members = edge;
+    auto first = members.begin();
+    if (first != members.end() && json::detail::SameKey(first.key(), "node")) return first.value();
+    return members["node"];
+}
+
 template <class T>
 std::shared_ptr<T> ReadShared(element value) {
     auto record = std::make_shared<T>();
@@ -83,18 +91,26 @@ bool FindAfterUsername(element value, bool& previousWasUsername, std::optional<s
 
 }  // namespace
 
-FollowerPage ReadFollowerPage(std::string_view body, std::string_view edgeName) {
+FollowerPage ReadFollowerPage(const std::string& body, std::string_view edgeName) {
     json::JsonDocument document(body);
     return json::Guarded([&] {
         object edge = At(document.Root(), {"data", "user", edgeName});
         FollowerPage page;
         array edges = edge["edges"];
-        page.entries.reserve(edges.size());
+        const std::size_t count = edges.size();
+        page.entries.reserve(count);
+        // One allocation for the page's records; each entry shares ownership of the block and points at its own
+        // record, so lists still hold and compare records one by one.
+        std::shared_ptr<Follower[]> records = std::make_shared_for_overwrite<Follower[]>(count);
+        std::size_t i = 0;
         for (element item : edges) {
-            FollowerPtr account = ReadShared<Follower>(item["node"]);
+            element node = EdgeNode(item);
+            Follower& account = records[i];
+            json::ReadValue(account, node);
             // The page fails and is asked again: a listing with a hole would report a follower as lost.
-            if (!HasId(*account)) throw json::JsonException("An account of the page has no \"id\"");
-            page.entries.push_back(std::move(account));
+            if (!HasId(account)) throw json::JsonException("An account of the page has no \"id\"");
+            page.entries.emplace_back(records, &account);
+            ++i;
         }
         ReadPageInfo(edge["page_info"], page.endCursor, page.hasNextPage);
         return page;
@@ -113,7 +129,7 @@ AuthModel ReadSignIn(std::string_view body) {
     });
 }
 
-MediaPage ReadMediaPage(std::string_view body) {
+MediaPage ReadMediaPage(const std::string& body) {
     json::JsonDocument document(body);
     return json::Guarded([&] {
         object timeline = At(document.Root(), {"data", "user", "edge_owner_to_timeline_media"});

@@ -33,14 +33,14 @@ struct MediaPage {
 
 // "data" → "user" → edgeName → "edges" / "page_info"; edgeName is "edge_followed_by" or "edge_follow".
 // An account without an id fails the page.
-FollowerPage ReadFollowerPage(std::string_view body, std::string_view edgeName);
+FollowerPage ReadFollowerPage(const std::string& body, std::string_view edgeName);
 
 // The sign-in answer. One without a boolean "authenticated" is no verdict of the service (a garbled or foreign
 // answer) and throws, so that it is never taken for a refused password.
 AuthModel ReadSignIn(std::string_view body);
 
 // "data" → "user" → "edge_owner_to_timeline_media".
-MediaPage ReadMediaPage(std::string_view body);
+MediaPage ReadMediaPage(const std::string& body);
 
 // The profile inside a page's shared-data object: "entry_data" → "ProfilePage"[0] → "graphql" → "user".
 User ReadProfile(std::string_view sharedData);

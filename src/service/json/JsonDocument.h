@@ -17,27 +17,15 @@ namespace orbilan::json {
 // One parsed answer of the service. The values it hands out point into it, so it must outlive them.
 class JsonDocument {
 public:
-    explicit JsonDocument(std::string_view text) : text_(text) {
-        // Parsing is synchronous, so one parser per thread serves every answer and keeps its buffers warm; a
-        // document made while another is alive on the same thread gets its own.
-        if (!ThreadParserBusy()) {
-            ThreadParserBusy() = true;
-            parser_ = &ThreadParser();
-        } else {
-            own_ = std::make_unique<simdjson::dom::parser>();
-            parser_ = own_.get();
-        }
-        // Parsed once: a second parse would invalidate the values already handed out. A failure is reported
-        // where the root is asked for, inside the reader's error handling.
-        parseError_ = parser_->parse(text_).get(root_);
-        // One odd string or number must not cost the whole answer; the repair runs only for the answers that
-        // need it, so the common case pays nothing.
-        if (IsOddMemberError(parseError_)) {
-            if (std::optional<std::string> repaired = RepairOddMembers(text)) {
-                text_ = simdjson::padded_string(*repaired);
-                parseError_ = parser_->parse(text_).get(root_);
-            }
-        }
+    explicit JsonDocument(std::string_view text) {
+        UseParser();
+        Parse(text, [&] { return parser_->parse(simdjson::padded_string(text)).get(root_); });
+    }
+    explicit JsonDocument(const char* text) : JsonDocument(std::string_view(text)) {}
+    // A body with room for the reader's padding after its end is read where it is, without a copy.
+    explicit JsonDocument(const std::string& text) {
+        UseParser();
+        Parse(text, [&] { return parser_->parse(text).get(root_); });
     }
     ~JsonDocument() {
         if (!own_) ThreadParserBusy() = false;
@@ -59,6 +47,30 @@ public:
     }
 
 private:
+    void UseParser() {
+        // Parsing is synchronous, so one parser per thread serves every answer and keeps its buffers warm; a
+        // document made while another is alive on the same thread gets its own.
+        if (!ThreadParserBusy()) {
+            ThreadParserBusy() = true;
+            parser_ = &ThreadParser();
+        } else {
+            own_ = std::make_unique<simdjson::dom::parser>();
+            parser_ = own_.get();
+        }
+    }
+    // Parsed once: a second parse would invalidate the values already handed out. A failure is reported where
+    // the root is asked for, inside the reader's error handling. The values live in the parser, not in the text.
+    template <class ParseText>
+    void Parse(std::string_view text, ParseText parse) {
+        parseError_ = parse();
+        // One odd string or number must not cost the whole answer; the repair runs only for the answers that
+        // need it, so the common case pays nothing.
+        if (IsOddMemberError(parseError_)) {
+            if (std::optional<std::string> repaired = RepairOddMembers(text)) {
+                parseError_ = parser_->parse(simdjson::padded_string(*repaired)).get(root_);
+            }
+        }
+    }
     static bool IsOddMemberError(simdjson::error_code error) {
         return error == simdjson::STRING_ERROR || error == simdjson::UTF8_ERROR ||
                error == simdjson::NUMBER_ERROR || error == simdjson::NUMBER_OUT_OF_RANGE;
@@ -72,7 +84,6 @@ private:
         return busy;
     }
 
-    simdjson::padded_string text_;
     std::unique_ptr<simdjson::dom::parser> own_;
     simdjson::dom::parser* parser_ = nullptr;
     simdjson::dom::element root_;
