@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "host/platform/DataDir.h"
+#include "host/platform/Gallery.h"
 #include "host/platform/FakeDevice.h"
 #include "host/platform/Files.h"
 #include "host/platform/Prefs.h"
@@ -31,6 +32,17 @@ ServiceConfig ConfigFor(const AppOptions& options) {
     return config;
 }
 }  // namespace
+
+std::shared_ptr<host::IGallery> OrbilanApp::MakeGallery() {
+    try {
+        return std::make_shared<host::DesktopGallery>(
+            options_.picturesDir.value_or(host::DesktopGallery::DefaultPicturesFolder()));
+    } catch (const std::exception& e) {
+        // Without a pictures folder only saving is lost; the post pop-up logs each attempt.
+        log_->Warning(std::string("No gallery: ") + e.what());
+        return nullptr;
+    }
+}
 
 OrbilanApp::OrbilanApp(AppOptions options)
     : options_(std::move(options)),
@@ -90,7 +102,8 @@ OrbilanApp::OrbilanApp(AppOptions options)
         if (host::Element* rate = Find("RateApp")) rate->SetActive(true);
     };
     const std::string language = options_.systemLanguage.value_or(device_->SystemLanguage());
-    screens_ = WireScreens({*scene_, *log_, *prefs_, *device_, options_.resourceDir, language, session_.get()});
+    screens_ = WireScreens({*scene_, *log_, *prefs_, *device_, options_.resourceDir, language, session_.get(), true,
+                            MakeGallery(), clock_.get()});
     localization_ = screens_->localization;
     canvas_ = screens_->canvas;
 }

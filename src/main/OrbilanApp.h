@@ -15,6 +15,7 @@ class DataDir;
 class Element;
 class FontLibrary;
 class IDevice;
+class IGallery;
 class Prefs;
 class RenderTarget;
 class Scene;
@@ -49,6 +50,8 @@ struct AppOptions {
     // Extra sink (tests capture the log); the console sink is added unless quiet.
     std::shared_ptr<host::ILogSink> logSink;
     bool quiet = false;
+    // The folder of the desktop gallery (saved post pictures); the desktop's pictures folder when absent.
+    std::optional<std::string> picturesDir;
 };
 
 // The whole app: engine, scene, drawing, the shell, the session and the localization, wired the way the app's
@@ -92,6 +95,8 @@ public:
     bool QuitRequested() const;
 
 private:
+    std::shared_ptr<host::IGallery> MakeGallery();
+
     AppOptions options_;
     std::shared_ptr<host::Log> log_;
     std::shared_ptr<host::IClock> clock_;

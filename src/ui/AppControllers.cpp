@@ -3,6 +3,7 @@
 #include "host/templates/ControllerRegistry.h"
 #include "ui/dashboard/DashboardControllers.h"
 #include "ui/localization/LocalizationRegistry.h"
+#include "ui/profile/ProfileControllers.h"
 #include "ui/screens/SettingsController.h"
 #include "ui/shell/ShellRegistry.h"
 
@@ -16,6 +17,7 @@ void RegisterAppControllers(host::ControllerRegistry& registry) {
              &RegisterLocalizationTypes,
              &RegisterDashboardControllers,
              &SettingsController::Register,
+             &RegisterProfileControllers,
          })
         registerTypes(registry);
 }

@@ -3,7 +3,9 @@
 #include <exception>
 #include <stdexcept>
 
+#include "host/async/Awaiters.h"
 #include "host/async/Start.h"
+#include "host/platform/Gallery.h"
 #include "host/platform/Files.h"
 #include "host/platform/Log.h"
 #include "host/platform/Texture2D.h"
@@ -43,6 +45,20 @@ std::function<void(std::exception_ptr)> LogFailure(host::Log& log, std::string w
     };
 }
 
+// Encodes and writes on the pool; the outcome is logged back on the main thread, which no longer runs once the
+// app is going away, so the log is never reached after it.
+host::Task<void> SaveOnPool(std::shared_ptr<host::IGallery> gallery, host::Picture picture, std::string album,
+                            std::string fileName, host::Log& log) {
+    co_await host::SwitchToThreadPool();
+    std::optional<std::string> path = gallery->SavePicture(picture, album, fileName);
+    co_await host::SwitchToMainThread();
+    if (path) {
+        log.Info("Picture saved to " + *path);
+    } else {
+        log.Error("Cannot save the picture " + fileName + " to the album " + album);
+    }
+}
+
 }  // namespace
 
 host::TemplateLoader& AppServices::Templates() { return Require(pieces_.templates, "template loader"); }
@@ -51,6 +67,13 @@ host::IDevice& AppServices::Device() { return Require(pieces_.device, "device");
 host::Log& AppServices::Log() { return Require(pieces_.log, "log"); }
 const AppTheme& AppServices::Theme() { return Require(pieces_.theme, "theme"); }
 InstagramController& AppServices::Session() { return Require(pieces_.session, "session controller"); }
+host::IClock& AppServices::Clock() { return Require(pieces_.clock, "clock"); }
+
+void AppServices::SaveToGallery(host::Picture picture, std::string album, std::string fileName) {
+    if (!pieces_.gallery) throw std::logic_error("screen services: the wiring supplied no gallery");
+    host::Start(SaveOnPool(pieces_.gallery, std::move(picture), std::move(album), std::move(fileName), Log()),
+                LogFailure(Log(), "SaveToGallery()"));
+}
 
 void AppServices::LogIn(const std::string& username, const std::string& password) {
     host::Start(Session().LogIn(username, password), LogFailure(Log(), "LogIn()"));
@@ -88,7 +111,7 @@ std::unique_ptr<AppScreens> WireScreens(const ScreenParts& parts, const MakeServ
         parts.prefs, parts.systemLanguage, parts.resourceDir.string(), parts.log);
 
     const AppServices::Pieces pieces{screens->templates.get(), screens->localization, &parts.device, &parts.log,
-                                     &screens->theme, parts.session};
+                                     &screens->theme, parts.session, parts.gallery, parts.clock};
     screens->services = make ? make(pieces) : std::make_unique<AppServices>(pieces);
 
     // The canvas is bound outside the scene, given its services, then attached (which wakes it).

@@ -10,7 +10,9 @@
 
 namespace host {
 class ControllerRegistry;
+class IClock;
 class IDevice;
+class IGallery;
 class Log;
 class Prefs;
 class Scene;
@@ -36,6 +38,9 @@ struct ScreenParts {
     InstagramController* session = nullptr;
     // Show "LoginUI" once everything exists, as the app does; tests of one screen load their own.
     bool start = true;
+    // Where saved post pictures go, and the clock that names them; screens that need a missing one throw.
+    std::shared_ptr<host::IGallery> gallery = nullptr;
+    host::IClock* clock = nullptr;
 };
 
 // The screen services over the real pieces. Tests derive from it to record the session's actions.
@@ -48,6 +53,8 @@ public:
         host::Log* log = nullptr;
         const AppTheme* theme = nullptr;
         InstagramController* session = nullptr;
+        std::shared_ptr<host::IGallery> gallery = nullptr;
+        host::IClock* clock = nullptr;
     };
     explicit AppServices(Pieces pieces) : pieces_(pieces) {}
 
@@ -57,6 +64,8 @@ public:
     host::Log& Log() override;
     const AppTheme& Theme() override;
     InstagramController& Session() override;
+    host::IClock& Clock() override;
+    void SaveToGallery(host::Picture picture, std::string album, std::string fileName) override;
     void LogIn(const std::string& username, const std::string& password) override;
     void Logout() override;
     void FollowersAnalysis() override;

@@ -4,6 +4,8 @@
 
 namespace host {
 class Component;
+class IClock;
+struct Picture;
 class IDevice;
 class Log;
 class TemplateLoader;
@@ -33,6 +35,10 @@ public:
     virtual const AppTheme& Theme() = 0;
     // The session controller whose lists the screens read.
     virtual InstagramController& Session() = 0;
+    // Wall time (the local time of saved pictures' names).
+    virtual host::IClock& Clock() = 0;
+    // Saves the picture into the phone's gallery album without waiting; the outcome is logged.
+    virtual void SaveToGallery(host::Picture picture, std::string album, std::string fileName) = 0;
 
     // Starts the sign-in without waiting for it; the session reports back through ISessionShell.
     virtual void LogIn(const std::string& username, const std::string& password) = 0;

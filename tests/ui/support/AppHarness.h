@@ -14,6 +14,7 @@
 #include "host/platform/Clock.h"
 #include "host/platform/DataDir.h"
 #include "host/platform/FakeDevice.h"
+#include "host/platform/Gallery.h"
 #include "host/platform/Log.h"
 #include "host/platform/Prefs.h"
 #include "host/scene/Element.h"
@@ -106,6 +107,8 @@ struct HarnessOptions {
     // Show "LoginUI" at start as the app does; tests of one screen load their own.
     bool start = true;
     unsigned poolThreads = 1;
+    // Where saved pictures go; a FakeGallery (Gallery()) unless a test gives a real one.
+    std::shared_ptr<host::IGallery> gallery;
 };
 
 // The app's screens headless, wired by the same function as the app: an engine on a virtual clock, the scene
@@ -141,7 +144,9 @@ public:
 
         const std::filesystem::path resources = options.resources ? options.resources(dir_.Path()) : TestResources::App();
         RecordingServices* recorder = nullptr;
-        screens_ = WireScreens({scene_, *log_, prefs_, device_, resources, options.language, session_.get(), options.start},
+        gallery_ = options.gallery ? options.gallery : fakeGallery_;
+        screens_ = WireScreens({scene_, *log_, prefs_, device_, resources, options.language, session_.get(), options.start,
+                                gallery_, clock_.get()},
                                [this, &recorder](const AppServices::Pieces& pieces) {
                                    auto services = std::make_unique<RecordingServices>(pieces, calls);
                                    recorder = services.get();
@@ -224,6 +229,9 @@ public:
         return *session_;
     }
     const std::filesystem::path& TempDir() const { return dir_.Path(); }
+    host::VirtualClock& Clock() { return *clock_; }
+    // The pictures saved, unless the test gave its own gallery.
+    host::FakeGallery& Gallery() { return *fakeGallery_; }
 
     SessionCalls calls;
 
@@ -236,6 +244,8 @@ private:
     std::shared_ptr<host::VirtualClock> clock_;
     host::Prefs prefs_;
     host::FakeDevice device_;
+    std::shared_ptr<host::FakeGallery> fakeGallery_ = std::make_shared<host::FakeGallery>();
+    std::shared_ptr<host::IGallery> gallery_;
     host::Engine engine_;
     std::unique_ptr<InstagramController> session_;
     // Destroyed after the scene: closing screens still reach their services and the session.

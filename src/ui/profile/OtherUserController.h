@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/async/Routine.h"
+#include "host/platform/PictureLoader.h"
+#include "service/models/User.h"
+#include "ui/profile/OtherUserPager.h"
+#include "ui/profile/PostGrid.h"
+#include "ui/shell/NextBodyBehaviour.h"
+
+namespace host {
+class Element;
+class Image;
+class RecyclingListView;
+class Text;
+}  // namespace host
+
+namespace orbilan {
+
+class CanvasController;
+
+// "OtherUserUI": any account's profile, its relation to the user, its statistics and, for an account the user
+// may see, its posts page by page as the grid reaches its bottom. Everything it starts stops with it.
+class OtherUserController : public NextBodyBehaviour {
+public:
+    static void Register(host::ControllerRegistry& registry);
+    // Pushes "OtherUserUI" and hands it the user name, as an account row does.
+    static OtherUserController* Open(CanvasController& canvas, const std::string& username);
+
+    static constexpr int DELTA_POST = OtherUserPager::DELTA_POST;
+
+    host::Text* userNameText = nullptr;
+    host::Image* profileImage = nullptr;
+    host::Text* nameText = nullptr;
+    host::Text* descriptionText = nullptr;
+    host::Text* numberFollowersText = nullptr;
+    host::Text* numberFollowingText = nullptr;
+    host::Text* engagementRateNumberText = nullptr;
+    host::Text* averageLikesNumberText = nullptr;
+    host::Text* followerRatioNumberText = nullptr;
+    host::Element* followingInfoImage = nullptr;
+    host::Text* followingInfoText = nullptr;
+    host::RecyclingListView* scrollRect = nullptr;
+    host::Element* gridTransform = nullptr;
+    host::Element* userPrivate = nullptr;
+    host::Element* loading = nullptr;
+    // Shown instead of the profile when the account cannot be fetched.
+    host::Element* userUnavailable = nullptr;
+
+    void Awake() override;
+    void Start() override;
+    void Update(double deltaSeconds) override;
+    void OnDestroy() override;
+
+    void SetData(const std::string& username);
+    void ClickOpenPopUp(const std::string& name);
+
+    const std::optional<User>& GetUser() const { return user; }
+    const PostGrid& Grid() const { return grid_; }
+    bool IsMoreAvailable() const { return pager_ && pager_->IsMoreAvailable(); }
+
+private:
+    host::Routine LoadUserData(std::string username);
+    void ShowUserData();
+    void ShowUnavailable();
+    void FirstMediasLoaded(const Page<Media>& first);
+    void ShowStatistics(const Page<Media>& first);
+    // Closes the loading pop-up this screen opened, and no other pop-up.
+    void CloseLoadingPopUp();
+    bool GridAtBottom() const;
+
+    std::optional<User> user;
+    std::unique_ptr<OtherUserPager> pager_;
+    PostGrid grid_;
+    host::PictureTicket headerPicture_;
+    bool started_ = false;
+    std::optional<std::string> pendingUsername_;
+};
+
+}  // namespace orbilan
