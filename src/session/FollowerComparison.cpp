@@ -104,12 +104,18 @@ FollowerComparison CompareFollowers(const FollowerComparisonInput& in) {
     // The histories are pruned in this order: an account that follows again leaves the lost history, the new
     // history keeps only accounts the feed still calls new and that are not lost, and newFollowers keeps only
     // accounts not stored yet.
-    const IdSet newIds = IdsOf(in.newFollowers);
+    // The feed keeps a follow after the account has left again, and lists it once more when it follows again:
+    // a new follower is an account that follows now, counted once, where the feed first names it.
+    FollowerList feedFollowers;
+    IdSet newIds;
+    for (const auto& account : in.newFollowers) {
+        if (followerIds.contains(account->Id) && newIds.insert(account->Id).second) feedFollowers.push_back(account);
+    }
     out.oldLostFollowersDD = EntriesWhere(in.oldLostFollowersDD, [&](int64_t id) { return !newIds.contains(id); });
     const IdSet lostIds = IdsOf(out.lostFollowers);
     out.oldNewFollowersDD = EntriesWhere(in.oldNewFollowersDD,
                                          [&](int64_t id) { return newIds.contains(id) && !lostIds.contains(id); });
-    out.newFollowers = AccountsWhere(in.newFollowers, IdsOf(out.oldNewFollowersDD), false);
+    out.newFollowers = AccountsWhere(feedFollowers, IdsOf(out.oldNewFollowersDD), false);
 
     out.lostFollowings = AccountsWhere(in.oldFollowingsDD, IdsOf(in.followings), false);
 

@@ -82,7 +82,7 @@ TEST_F(ChangingScenarioTest, LaterRunsFindLostBlockedAndReturningFollowers) {
     EXPECT_EQ(Ids(controller->lostFollowings), (Ids64{109}));
     EXPECT_EQ(Ids(controller->blockedUsers), (Ids64{102, 110})) << "gone without a profile: blocked, not lost";
     EXPECT_EQ(Ids(controller->newBlockedUsers), (Ids64{102, 110}));
-    EXPECT_EQ(Ids(controller->newFollowers), (Ids64{111, 101})) << "feed followers not in the new-follower history";
+    EXPECT_EQ(Ids(controller->newFollowers), Ids64{111}) << "feed followers not in the new-follower history; 101 left";
     EXPECT_EQ(Ids(controller->oldNewFollowersDD), (Ids64{103})) << "history pruned to what the feed still reports";
     std::vector<std::string> lookups;
     for (const auto& request : simulator->Requests(sim::Endpoint::Profile)) lookups.push_back(request.path);
@@ -100,6 +100,30 @@ TEST_F(ChangingScenarioTest, LaterRunsFindLostBlockedAndReturningFollowers) {
     EXPECT_EQ(Ids(controller->blockedUsers), (Ids64{102, 110, 102})) << "the list only grows; no duplicate check";
     EXPECT_TRUE(controller->newBlockedUsers.empty()) << "both are in the stored blocked history now";
     WaitForDownloads(3);
+}
+
+// The feed still shows the follow of an account that has left again, and shows two follows of one that followed,
+// left and followed again: neither is a new follower twice, and the one that left is none.
+class RepeatedFollowsTest : public SessionFlowTest {
+protected:
+    void SetUp() override {
+        sim::Scenario scenario = SmallScenario();
+        scenario.activity.insert(scenario.activity.begin(), {sim::ACTIVITY_FOLLOW, 111, scenario.now - 5});
+        scenario.activity.push_back({sim::ACTIVITY_FOLLOW, 102, scenario.now - 90});
+        StartWith(std::move(scenario));
+    }
+};
+
+TEST_F(RepeatedFollowsTest, NewFollowersAreFollowersCountedOnce) {
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(FinishStartedRun());
+
+    EXPECT_EQ(Ids(controller->newFollowers), (Ids64{101, 102, 103}));
+    controller->SaveNewFollowers();
+    const DiskData store(data.Path().string(), ME, *log);
+    EXPECT_EQ(Ids(store.LoadList<FollowerDD>(FileName::new_followers)), (Ids64{101, 102, 103}));
+    EXPECT_EQ(Ids(store.LoadList<FollowerDD>(FileName::followers)), (Ids64{101, 102, 103}));
+    WaitForDownloads(1);
 }
 
 struct FailingFetch {

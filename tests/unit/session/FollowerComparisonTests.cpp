@@ -83,7 +83,7 @@ TEST(FollowerComparison, LaterRunDerivesEachListInItsSourceOrder) {
 
 TEST(FollowerComparison, HistoriesArePrunedAgainstTheFeedAndTheLostFollowers) {
     RunLists run;
-    run.followers = Accounts({5});
+    run.followers = Accounts({5, 12, 16});
     run.oldFollowersDD = Entries({5, 8});                   // 8 no longer follows
     run.newFollowers = Accounts({16, 5, 12});               // the feed's new followers
     run.oldLostFollowersDD = Entries({13, 5, 14});          // 5 follows again
@@ -96,6 +96,20 @@ TEST(FollowerComparison, HistoriesArePrunedAgainstTheFeedAndTheLostFollowers) {
     EXPECT_EQ(c.oldNewFollowersDD[1].follower, run.oldNewFollowersDD[3].follower);
     EXPECT_EQ(Ids(c.newFollowers), (Ids_{12})) << "only accounts not stored yet stay new";
     EXPECT_EQ(Ids(run.oldNewFollowersDD), (Ids_{5, 8, 15, 16})) << "the inputs are left alone";
+}
+
+TEST(FollowerComparison, ANewFollowerFollowsNowAndCountsOnce) {
+    RunLists run;
+    run.followers = Accounts({5, 6});
+    // 7 followed and left, the feed still shows the follow; 5 followed, left and followed again.
+    run.newFollowers = Accounts({5, 7, 6, 5});
+    run.oldLostFollowersDD = Entries({7, 5});
+
+    FollowerComparison c = run.Compare();
+
+    EXPECT_EQ(Ids(c.newFollowers), (Ids_{5, 6}));
+    EXPECT_EQ(c.newFollowers[0], run.newFollowers[0]) << "the feed's first mention";
+    EXPECT_EQ(Ids(c.oldLostFollowersDD), (Ids_{7})) << "only an account that follows again leaves the lost history";
 }
 
 TEST(FollowerComparison, ViewerMarksFollowTheStoredLists) {
