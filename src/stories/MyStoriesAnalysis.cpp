@@ -51,8 +51,13 @@ private:
     absl::flat_hash_map<int64_t, size_t> position_;
 };
 
-// A stored story made from a fetched one before its picture is there. A story without display resources has
-// no picture to fetch; it is kept with its viewers and no size.
+std::string FirstPictureUrl(const StoryItem& story) {
+    if (!story.DisplayResources || story.DisplayResources->empty()) return {};
+    return story.DisplayResources->front().Src.value_or("");
+}
+
+}  // namespace
+
 std::shared_ptr<StoryItemDD> StoredStory(const StoryItem& story, host::Log& log, std::string& url) {
     if (story.DisplayResources && !story.DisplayResources->empty()) {
         url = story.DisplayResources->front().Src.value_or("");
@@ -67,12 +72,6 @@ std::shared_ptr<StoryItemDD> StoredStory(const StoryItem& story, host::Log& log,
     return stored;
 }
 
-std::string FirstPictureUrl(const StoryItem& story) {
-    if (!story.DisplayResources || story.DisplayResources->empty()) return {};
-    return story.DisplayResources->front().Src.value_or("");
-}
-
-}  // namespace
 
 std::vector<StoryPictureToFetch> MergeMyStories(const MyStoriesHistories& histories, const MyStoriesFetched& fetched,
                                                 std::chrono::system_clock::time_point now,

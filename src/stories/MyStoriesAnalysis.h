@@ -34,6 +34,10 @@ struct StoryPictureToFetch {
     std::string url;
 };
 
+// A stored story made from a fetched one before its picture is there; `url` receives the picture's address. A story
+// without display resources has no picture to fetch (empty `url`, warned); it is kept with its viewers and no size.
+std::shared_ptr<StoryItemDD> StoredStory(const StoryItem& story, host::Log& log, std::string& url);
+
 // Merges the fetched stories into the history. A stored story gets the viewers it did not list yet; a new story
 // joins the history at once with all its viewers and no picture, so a picture that never arrives loses no viewer.
 // Every viewer so added goes through the viewer check: an account that is not a follower is (re)entered at the end

@@ -18,23 +18,8 @@ bool LooksLikePicture(const std::vector<uint8_t>& bytes) {
            (startsWith("RIFF", 4) && startsWith("WEBP", 4, 8));
 }
 
-host::Task<void> RunMyStoriesAnalysis(InstagramController& session, const host::IClock& clock, host::Log& log,
-                                      host::CancellationToken stop) {
-    while (!session.StoryListsOfOneRun()) {
-        co_await host::NextFrame();
-        if (stop.IsCancelled()) co_return;
-    }
-    // The ranking is rebuilt from nothing at every opening.
-    session.orderedStoryViewers.emplace();
-
-    std::function<bool(const StoryItemDD&)> pictureMissing = [&session](const StoryItemDD& story) {
-        return session.IsStoryPictureMissing(story);
-    };
-    const std::vector<StoryPictureToFetch> pictures = MergeMyStories(
-        MyStoriesHistories{session.oldMyStoriesDD, session.oldHiddenStoryViewersDD,
-                           session.oldNotFollowingStoryViewersDD},
-        MyStoriesFetched{*session.stories, session.followers, session.followings}, clock.Now(), pictureMissing, log);
-
+host::Task<void> FetchStoryPictures(InstagramController& session, std::vector<StoryPictureToFetch> pictures,
+                                    host::Log& log, host::CancellationToken stop) {
     for (const StoryPictureToFetch& picture : pictures) {
         std::vector<uint8_t> bytes;
         std::string problem;
@@ -54,6 +39,28 @@ host::Task<void> RunMyStoriesAnalysis(InstagramController& session, const host::
         }
         picture.story->imageData = std::move(bytes);
     }
+}
+
+host::Task<void> RunMyStoriesAnalysis(InstagramController& session, const host::IClock& clock, host::Log& log,
+                                      host::CancellationToken stop) {
+    while (!session.StoryListsOfOneRun()) {
+        co_await host::NextFrame();
+        if (stop.IsCancelled()) co_return;
+    }
+    // The ranking is rebuilt from nothing at every opening.
+    session.orderedStoryViewers.emplace();
+
+    std::function<bool(const StoryItemDD&)> pictureMissing = [&session](const StoryItemDD& story) {
+        return session.IsStoryPictureMissing(story);
+    };
+    const std::vector<StoryPictureToFetch> pictures = MergeMyStories(
+        MyStoriesHistories{session.oldMyStoriesDD, session.oldHiddenStoryViewersDD,
+                           session.oldNotFollowingStoryViewersDD},
+        MyStoriesFetched{*session.stories, session.followers, session.followings}, clock.Now(), pictureMissing, log);
+
+    host::Task<void> fetching = FetchStoryPictures(session, pictures, log, stop);
+    co_await fetching;
+    if (stop.IsCancelled()) co_return;
 
     session.orderedStoryViewers = CountStoryViewers(session.oldMyStoriesDD);
 }

@@ -5,6 +5,7 @@
 #include "host/platform/Clock.h"
 #include "host/platform/Log.h"
 #include "session/InstagramController.h"
+#include "stories/MyStoriesAnalysis.h"
 
 namespace orbilan {
 
@@ -19,6 +20,11 @@ namespace orbilan {
 // Nothing here fails: a download error is logged as a warning.
 host::Task<void> RunMyStoriesAnalysis(InstagramController& session, const host::IClock& clock, host::Log& log,
                                       host::CancellationToken stop);
+
+// Downloads the pictures one after another into their stories; a failed download or an answer that is no picture
+// leaves that story without one (warned) and the rest goes on. Ends at its next step once `stop` is cancelled.
+host::Task<void> FetchStoryPictures(InstagramController& session, std::vector<StoryPictureToFetch> pictures,
+                                    host::Log& log, host::CancellationToken stop);
 
 // Whether the bytes begin like a picture the app can show (PNG, JPEG, GIF, WebP); an error page is not one.
 bool LooksLikePicture(const std::vector<uint8_t>& bytes);
