@@ -2,6 +2,7 @@
 
 #include "host/templates/ControllerRegistry.h"
 #include "ui/dashboard/DashboardControllers.h"
+#include "ui/lists/AccountListController.h"
 #include "ui/localization/LocalizationRegistry.h"
 #include "ui/profile/ProfileControllers.h"
 #include "ui/screens/SettingsController.h"
@@ -18,6 +19,7 @@ void RegisterAppControllers(host::ControllerRegistry& registry) {
              &RegisterDashboardControllers,
              &SettingsController::Register,
              &RegisterProfileControllers,
+             &RegisterAccountListControllers,
          })
         registerTypes(registry);
 }

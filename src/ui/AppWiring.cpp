@@ -17,6 +17,7 @@
 #include "session/GameManager.h"
 #include "session/InstagramController.h"
 #include "ui/AppControllers.h"
+#include "ui/items/FullNames.h"
 #include "ui/localization/LocalizationManager.h"
 #include "ui/shell/CanvasController.h"
 
@@ -60,6 +61,18 @@ host::Task<void> SaveOnPool(std::shared_ptr<host::IGallery> gallery, host::Pictu
 }
 
 }  // namespace
+
+AppServices::AppServices(Pieces pieces) : pieces_(pieces) {}
+
+AppServices::~AppServices() = default;
+
+FullNames& AppServices::AccountNames() {
+    if (!accountNames_) {
+        accountNames_ = std::make_unique<FullNames>(
+            [this](std::string userName) { return Session().GetAccount(std::move(userName)); });
+    }
+    return *accountNames_;
+}
 
 host::TemplateLoader& AppServices::Templates() { return Require(pieces_.templates, "template loader"); }
 LocalizationManager& AppServices::Localization() { return Require(pieces_.localization, "localization"); }

@@ -56,7 +56,8 @@ public:
         std::shared_ptr<host::IGallery> gallery = nullptr;
         host::IClock* clock = nullptr;
     };
-    explicit AppServices(Pieces pieces) : pieces_(pieces) {}
+    explicit AppServices(Pieces pieces);
+    ~AppServices() override;
 
     host::TemplateLoader& Templates() override;
     LocalizationManager& Localization() override;
@@ -66,12 +67,16 @@ public:
     InstagramController& Session() override;
     host::IClock& Clock() override;
     void SaveToGallery(host::Picture picture, std::string album, std::string fileName) override;
+    FullNames& AccountNames() override;
     void LogIn(const std::string& username, const std::string& password) override;
     void Logout() override;
     void FollowersAnalysis() override;
 
 protected:
     Pieces pieces_;
+
+private:
+    std::unique_ptr<FullNames> accountNames_;
 };
 
 // Everything the wiring made; it outlives the scene's screens (destroy the scene first).

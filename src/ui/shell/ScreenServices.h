@@ -13,6 +13,7 @@ class TemplateLoader;
 
 namespace orbilan {
 
+class FullNames;
 class InstagramController;
 class LocalizationManager;
 struct AppTheme;
@@ -39,6 +40,8 @@ public:
     virtual host::IClock& Clock() = 0;
     // Saves the picture into the phone's gallery album without waiting; the outcome is logged.
     virtual void SaveToGallery(host::Picture picture, std::string album, std::string fileName) = 0;
+    // Full names of account rows that lack one, fetched once per account for the session's whole life.
+    virtual FullNames& AccountNames() = 0;
 
     // Starts the sign-in without waiting for it; the session reports back through ISessionShell.
     virtual void LogIn(const std::string& username, const std::string& password) = 0;

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "ListsHarness.h"
+#include "session/DiskData.h"
+
+namespace orbilan::test {
+namespace {
+
+using namespace std::chrono_literals;
+using A = AnalysisController;
+
+class AccountListScreens : public ::testing::Test {
+protected:
+    void SetUp() override { app.SignedInWithoutService(); }
+
+    DiskData Store() { return DiskData((app.TempDir() / "data").string(), ListsHarness::ME, app.GetLog()); }
+    bool Exists(FileName name) { return std::filesystem::exists(Store().FilePath(name)); }
+    ListItemButton& Item(DashboardCount::Tab tab, int index) {
+        ListItemButton* item = tab == DashboardCount::Tab::Analysis ? app.Dashboard().GetAnalysisItem(index)
+                                                                    : app.Dashboard().GetEngagementItem(index);
+        if (!item) throw std::runtime_error("no dashboard item");
+        return *item;
+    }
+    bool Marked(size_t row) { return app.Row(row).isNewImage->ActiveSelf(); }
+
+    ListsHarness app;
+    const std::chrono::system_clock::time_point earlier = std::chrono::system_clock::now() - 48h;
+};
+
+TEST_F(AccountListScreens, ThirtyNewAndTenStoredComeInTwoBatchesWithTheMarksOnTheFirstThirty) {
+    InstagramController& s = app.Session();
+    s.newFollowers = People(100, 30);
+    s.oldNewFollowersDD = StoredPeople(500, 10, earlier);
+    Item(DashboardCount::Tab::Engagement, A::NEW_FOLLOWERS).SetPointValue(30);
+    Item(DashboardCount::Tab::Engagement, A::NEW_FOLLOWERS).ShowPoint(true);
+
+    app.Open("NewFollowersUI");
+    EXPECT_EQ(app.List().Count(), 22u);
+    EXPECT_TRUE(Marked(0));
+    app.Frames(30);
+    EXPECT_EQ(app.List().Count(), 22u) << "the next batch waits for the bottom";
+    EXPECT_EQ(app.Row(21).userNameText->GetText(), "user121");
+    EXPECT_TRUE(Marked(21));
+    app.ScrollToBottom();
+    EXPECT_EQ(app.List().Count(), 40u);
+    EXPECT_TRUE(Marked(29));
+    EXPECT_FALSE(Marked(30));
+    EXPECT_EQ(app.Row(30).userNameText->GetText(), "user500") << "the stored entries follow, newest first";
+
+    app.Leave();
+    EXPECT_EQ(app.TopName(), "");
+    EXPECT_TRUE(s.newFollowers.empty());
+    EXPECT_EQ(s.oldNewFollowersDD.size(), 40u);
+    EXPECT_EQ(Store().LoadList<FollowerDD>(FileName::new_followers).size(), 40u);
+    EXPECT_EQ(Store().LoadList<FollowerDD>(FileName::followers).size(), 30u);
+    EXPECT_EQ(Item(DashboardCount::Tab::Engagement, A::NEW_FOLLOWERS).GetPointText(), "40");
+    EXPECT_FALSE(Item(DashboardCount::Tab::Engagement, A::NEW_FOLLOWERS).PointIsVisible());
+    EXPECT_FALSE(app.Dashboard().pointTabs[1]->ActiveSelf()) << "no other news on the tab";
+}
+
+TEST_F(AccountListScreens, ExactlyOneBatchPausesOnceAndEnds) {
+    app.Session().lostFollowers = People(100, 22);
+    app.Open("LostFollowersUI");
+    EXPECT_EQ(app.List().Count(), 22u);
+    app.ScrollToBottom();
+    app.ScrollToBottom();
+    EXPECT_EQ(app.List().Count(), 22u);
+}
+
+// Each screen leaves with its own closing work and writes its count back into its dashboard entry.
+TEST_F(AccountListScreens, EachScreenClosesWithItsOwnWork) {
+    struct Case {
+        std::string screen;
+        std::optional<FileName> file;
+        DashboardCount::Tab tab;
+        int index;
+        std::string count;
+    };
+    const std::vector<Case> cases = {
+        {"NewFollowersUI", FileName::new_followers, DashboardCount::Tab::Engagement, A::NEW_FOLLOWERS, "3"},
+        {"LostFollowersUI", FileName::lost_followers, DashboardCount::Tab::Analysis, A::LOST_FOLLOWERS, "3"},
+        {"BlockedYouUI", FileName::block_users, DashboardCount::Tab::Analysis, A::BLOCKED_YOU, "3"},
+        {"ProfileViewersUI", FileName::profile_viewers, DashboardCount::Tab::Analysis, A::PROFILE_VIEWERS, "2"},
+        {"SecretAdmirersUI", FileName::secret_admirers, DashboardCount::Tab::Engagement, A::SECRET_ADMIRERS, "2"},
+        {"NotFollowingBackUI", std::nullopt, DashboardCount::Tab::Analysis, A::NOT_FOLLOWING_BACK, "7"},
+        {"NotFollowingYouBackUI", std::nullopt, DashboardCount::Tab::Analysis, A::NOT_FOLLOWING_YOU_BACK, "7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        InstagramController& s = app.Session();
+        s.newFollowers = s.lostFollowers = s.blockedUsers = s.newBlockedUsers = s.profileViewers =
+            s.secretAdmirers = s.followersIdontFollow = s.followingsWhoDontFollowMe = People(100, 2);
+        s.nonFollowerViewers.clear();
+        s.oldNewFollowersDD = s.oldLostFollowersDD = s.oldBlockUsersDD = StoredPeople(500, 1, earlier);
+        ListItemButton& item = Item(c.tab, c.index);
+        item.SetPointValue(7);
+        item.ShowPoint(true);
+
+        app.Open(c.screen);
+        EXPECT_EQ(app.List().Count(), 2u + (c.count == "3" ? 1u : 0u));
+        app.Leave();
+
+        EXPECT_EQ(app.TopName(), "");
+        EXPECT_EQ(item.GetPointText(), c.count);
+        EXPECT_EQ(item.PointIsVisible(), !c.file) << "the point goes with the closing work";
+        if (c.file) {
+            EXPECT_TRUE(Exists(*c.file));
+        }
+        item.ShowPoint(false);
+    }
+    EXPECT_EQ(app.Session().newProfileViewers, 0);
+    EXPECT_EQ(app.Session().newSecretAdmirers, 0);
+}
+
+TEST_F(AccountListScreens, AnEmptyListShowsTheNoticeAndLeavesWithoutWork) {
+    ListItemButton& item = Item(DashboardCount::Tab::Analysis, A::BLOCKED_YOU);
+    item.SetPointValue(5);
+    item.ShowPoint(true);
+    for (const char* screen : {"BlockedYouUI", "NewFollowersUI", "ProfileViewersUI", "SecretAdmirersUI"}) {
+        SCOPED_TRACE(screen);
+        app.Open(screen);
+        EXPECT_NE(app.Screen().GetElement().Find("Content/Body/EmptyList"), nullptr);
+        EXPECT_EQ(app.TextAt(std::string("NextBody/") + screen + "/Content/Body/EmptyList"), "Nothing to show yet");
+        app.Leave();
+        EXPECT_EQ(app.TopName(), "");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(app.TempDir() / "data"));
+    EXPECT_EQ(item.GetPointText(), "5");
+    EXPECT_TRUE(item.PointIsVisible());
+}
+
+TEST_F(AccountListScreens, ProfileViewersAreMarkedOnceWhileSecretAdmirersKeepTheirMarks) {
+    InstagramController& s = app.Session();
+    s.profileViewers = People(100, 3);
+    s.nonFollowerViewers = People(200, 2);
+    s.profileViewers[2]->IsNewProfileViewer = true;
+    s.secretAdmirers = People(300, 3);
+    s.secretAdmirers[1]->IsNewSecretAdmirer = true;
+
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        app.Open("ProfileViewersUI");
+        EXPECT_EQ(app.Row(0).userNameText->GetText(), opening == 0 ? "user102" : "user200");
+        EXPECT_EQ(Marked(0), opening == 0);
+        app.Leave();
+
+        app.Open("SecretAdmirersUI");
+        EXPECT_EQ(app.Row(0).userNameText->GetText(), "user301");
+        EXPECT_TRUE(Marked(0));
+        EXPECT_FALSE(Marked(1));
+        app.Leave();
+    }
+}
+
+}  // namespace
+}  // namespace orbilan::test
