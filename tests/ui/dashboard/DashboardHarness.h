@@ -70,7 +70,8 @@ public:
     static inline const std::vector<std::string> NEXT_BODIES = {
         "ActiveStoryUI",    "NotFollowingYouBackUI", "BlockedYouUI", "LostFollowersUI",     "ProfileViewersUI",
         "RecentStoryViewersUI", "NotFollowingBackUI", "NewFollowersUI", "PostsLikedMostLeastUI",
-        "UserWhoHaveLikedYouUI", "SecretAdmirersUI",  "UserUI",       "SearchUI",            "SettingsUI"};
+        "UserWhoHaveLikedYouUI", "SecretAdmirersUI",  "UserUI",       "SearchUI",            "SettingsUI",
+        "DeletedTaggedPostUI", "UserWhoHaveDeletedLikesCommentsUI", "ILikeButDontFollowUI"};
 
 private:
     static HarnessOptions Options(const std::string& serviceOrigin) {

@@ -37,6 +37,9 @@ TEST(DashboardTapsTest, EveryEntryAndButtonOpensItsScreen) {
         {1, "Content/Tabs/EngagementTab/MostLeastLiked", "PostsLikedMostLeastUI"},
         {1, "Content/Tabs/EngagementTab/WhoLikedYou", "UserWhoHaveLikedYouUI"},
         {1, "Content/Tabs/EngagementTab/SecretAdmirers", "SecretAdmirersUI"},
+        {1, "Content/Tabs/EngagementTab/DeletedTaggedPost", "DeletedTaggedPostUI"},
+        {1, "Content/Tabs/EngagementTab/DeletedLikesComments", "UserWhoHaveDeletedLikesCommentsUI"},
+        {1, "Content/Tabs/EngagementTab/ILikeButDontFollow", "ILikeButDontFollowUI"},
     };
     for (const Case& c : cases) {
         d.ClickTab(c.tab);

@@ -13,6 +13,7 @@ TEST(ServiceConfigTest, DefaultsHaveTheServiceFormats) {
     EXPECT_NE(c.webOrigin.back(), '/');
     EXPECT_EQ(c.appId.size(), 15u);
     EXPECT_EQ(c.appId.find_first_not_of("0123456789"), std::string::npos);
+    EXPECT_EQ(c.appId, "936619743392459") << "the id the service's own web client sends";
     EXPECT_EQ(c.buildId.size(), 12u);
     EXPECT_EQ(c.buildId.find_first_not_of("0123456789abcdef"), std::string::npos);
 }
