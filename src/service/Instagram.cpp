@@ -6,6 +6,7 @@
 #include "service/ServiceAnswers.h"
 #include "service/exceptions/InstagramException.h"
 #include "service/exceptions/InstagramNotFoundException.h"
+#include "service/exceptions/SignInRefused.h"
 #include "service/json/JsonDocument.h"
 #include "service/json/Mappings.h"
 #include "service/models/AuthModel.h"
@@ -62,7 +63,7 @@ host::Task<void> Instagram::Login() {
         co_await _httpClient->PostAsync(_endpoints.LoginUrl, BuildLoginForm(_username, _password), loginHeaders);
     if (response.Code != 200) {
         _log.Error(std::to_string(response.Code) + " " + response.ResponseBody);
-        throw std::runtime_error(std::to_string(response.Code));
+        throw SignInRefused(response.Code);
     }
 
     AuthModel auth = answers::ReadSignIn(response.ResponseBody);

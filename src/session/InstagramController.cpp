@@ -8,6 +8,7 @@
 #include "absl/container/flat_hash_set.h"
 #include "host/async/Start.h"
 #include "service/DefaultHttpClient.h"
+#include "service/exceptions/SignInRefused.h"
 #include "session/GameManager.h"
 #include "session/SessionShell.h"
 
@@ -81,14 +82,18 @@ host::Task<void> InstagramController::LogIn(std::string username, std::string pa
                                                   std::move(password));
         instagram = client;
         co_await client->Login();
-    } catch (const std::exception& e) {
+    } catch (const SignInRefused& e) {
         ++errorCount;
-        if (std::string_view(e.what()) == "400") {
+        if (e.status == 400) {
             errorMessage = Localized("LOGININSTAGRAM_UI.USER_BLOCKED");
         } else {
             log_.Error("LogIn() Exception in instagram.Login()");
             unreachable = true;
         }
+    } catch (const std::exception&) {
+        ++errorCount;
+        log_.Error("LogIn() Exception in instagram.Login()");
+        unreachable = true;
     } catch (...) {
         ++errorCount;
         log_.Error("LogIn() Exception in instagram.Login()");

@@ -1,5 +1,7 @@
 #include "host/async/AsyncContext.h"
 
+#include <cstdio>
+
 #include <algorithm>
 
 namespace host {
@@ -141,6 +143,11 @@ void AsyncContext::AddResumeSource(std::weak_ptr<IResumeSource> source) {
     std::lock_guard lock(sourcesMutex_);
     std::erase_if(sources_, [](const std::weak_ptr<IResumeSource>& s) { return s.expired(); });
     sources_.push_back(std::move(source));
+}
+
+void AsyncContext::ReportError(const std::string& message) const {
+    if (errorReport_) errorReport_(message);
+    else std::fprintf(stderr, "%s\n", message.c_str());
 }
 
 }  // namespace host

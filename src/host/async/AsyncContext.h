@@ -3,7 +3,9 @@
 #include <atomic>
 #include <coroutine>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -67,6 +69,11 @@ public:
     // Told to let go before anything is freed at the context's end; held weakly, so a source may go first.
     void AddResumeSource(std::weak_ptr<IResumeSource> source);
 
+    // Where failures nobody waits for go (a routine's error): the app's log once the engine sets it, standard
+    // error before that. Set it on the main thread before the first frame.
+    void SetErrorReport(std::function<void(const std::string&)> report) { errorReport_ = std::move(report); }
+    void ReportError(const std::string& message) const;
+
 private:
     struct Timer {
         double due;
@@ -89,6 +96,8 @@ private:
     std::mutex rootsMutex_;
     std::unordered_set<void*> roots_;
     bool shuttingDown_ = false;
+
+    std::function<void(const std::string&)> errorReport_;
 
     std::mutex sourcesMutex_;
     std::vector<std::weak_ptr<IResumeSource>> sources_;

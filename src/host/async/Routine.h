@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -92,8 +93,10 @@ public:
     }
 
 protected:
-    // An error escaped a routine. The default rethrows nothing and reports it on stderr.
+    // An error escaped a routine. The default reports it through the context's error report (the app's log).
     virtual void OnRoutineError(std::exception_ptr error);
+    // Reports `error` as "<owner> failed: <message>".
+    static void ReportRoutineError(std::exception_ptr error, const std::string& owner);
 
     // For callbacks that outlive the owner: true while the owner is alive.
     std::weak_ptr<RoutineGuard> AliveToken() const { return guard_; }

@@ -10,6 +10,7 @@ Engine::Engine(std::shared_ptr<IClock> clock, std::shared_ptr<Log> log, Options 
       log_(std::move(log)),
       options_(options),
       async_(std::make_unique<AsyncContext>(options.poolThreads)) {
+    if (log_) async_->SetErrorReport([log = log_.get()](const std::string& message) { log->Error(message); });
     SetIdleWait({});
 }
 

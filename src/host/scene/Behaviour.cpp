@@ -30,4 +30,8 @@ bool Behaviour::IsActiveAndEnabled() const {
            !element_->IsDestroyed();
 }
 
+void Behaviour::OnRoutineError(std::exception_ptr error) {
+    ReportRoutineError(error, "a routine of \"" + GetElement().Name() + "\"");
+}
+
 }  // namespace host

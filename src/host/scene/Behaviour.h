@@ -34,6 +34,10 @@ public:
     // Expires when the behaviour is freed: callbacks stored elsewhere (event bindings) check it first.
     std::weak_ptr<const void> LifeToken() const { return life_; }
 
+protected:
+    // Names the element the failed routine's behaviour sits on.
+    void OnRoutineError(std::exception_ptr error) override;
+
 private:
     friend class Element;
     friend class Scene;

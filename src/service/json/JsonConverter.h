@@ -31,12 +31,19 @@ using Value = simdjson::dom::element;
 
 inline constexpr bool SKIP_NULLS = true;
 
-// Specialised for every record with `static constexpr std::array fields{Field<...>(...), ...};`.
+// Specialised for every record with its `name` and `static constexpr std::array fields{Field<...>(...), ...};`.
 template <class T>
 struct Mapping;
 
 template <class T>
 concept MappedRecord = requires { Mapping<T>::fields; };
+
+// The record's name for error messages ("record" for a mapping without one).
+template <class T>
+constexpr std::string_view RecordName() {
+    if constexpr (requires { Mapping<T>::name; }) return Mapping<T>::name;
+    else return "record";
+}
 
 template <class T>
 struct FieldEntry {
@@ -149,7 +156,16 @@ void ReadInto(T& record, simdjson::dom::object object) {
         if (entry == nullptr) continue;
         Value value = member;
         if (entry->skipNulls && value.is_null()) continue;
-        entry->read(record, value);
+        try {
+            entry->read(record, value);
+        } catch (JsonException& e) {
+            e.AddContext(RecordName<T>(), entry->key);
+            throw;
+        } catch (const simdjson::simdjson_error& e) {
+            JsonException named(e.what());
+            named.AddContext(RecordName<T>(), entry->key);
+            throw named;
+        }
     }
 }
 

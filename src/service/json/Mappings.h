@@ -18,6 +18,7 @@ namespace orbilan::json {
 
 template <>
 struct Mapping<EdgeFollowClass> {
+    static constexpr std::string_view name = "EdgeFollowClass";
     static constexpr std::array fields{
         Field<&EdgeFollowClass::Count>("count"),
     };
@@ -25,6 +26,7 @@ struct Mapping<EdgeFollowClass> {
 
 template <>
 struct Mapping<User> {
+    static constexpr std::string_view name = "User";
     static constexpr std::array fields{
         Field<&User::Biography>("biography"),
         Field<&User::BlockedByViewer>("blocked_by_viewer"),
@@ -56,6 +58,7 @@ struct Mapping<User> {
 
 template <>
 struct Mapping<AuthModel> {
+    static constexpr std::string_view name = "AuthModel";
     static constexpr std::array fields{
         Field<&AuthModel::authenticated>("authenticated"),
         Field<&AuthModel::user>("user"),
@@ -67,6 +70,7 @@ struct Mapping<AuthModel> {
 
 template <>
 struct Mapping<Follower> {
+    static constexpr std::string_view name = "Follower";
     static constexpr std::array fields{
         Field<&Follower::Id, PurpleParseStringConverter>("id"),
         Field<&Follower::Username>("username"),
@@ -82,6 +86,7 @@ struct Mapping<Follower> {
 
 template <>
 struct Mapping<FluffyNode> {
+    static constexpr std::string_view name = "FluffyNode";
     static constexpr std::array fields{
         Field<&FluffyNode::Text>("text"),
     };
@@ -89,6 +94,7 @@ struct Mapping<FluffyNode> {
 
 template <>
 struct Mapping<EdgeMediaToCaptionEdge> {
+    static constexpr std::string_view name = "EdgeMediaToCaptionEdge";
     static constexpr std::array fields{
         Field<&EdgeMediaToCaptionEdge::Node>("node"),
     };
@@ -96,6 +102,7 @@ struct Mapping<EdgeMediaToCaptionEdge> {
 
 template <>
 struct Mapping<EdgeMediaToCaption> {
+    static constexpr std::string_view name = "EdgeMediaToCaption";
     static constexpr std::array fields{
         Field<&EdgeMediaToCaption::Edges>("edges"),
     };
@@ -103,6 +110,7 @@ struct Mapping<EdgeMediaToCaption> {
 
 template <>
 struct Mapping<Dimensions> {
+    static constexpr std::string_view name = "Dimensions";
     static constexpr std::array fields{
         Field<&Dimensions::Height>("height"),
         Field<&Dimensions::Width>("width"),
@@ -111,6 +119,7 @@ struct Mapping<Dimensions> {
 
 template <>
 struct Mapping<ThumbnailResource> {
+    static constexpr std::string_view name = "ThumbnailResource";
     static constexpr std::array fields{
         Field<&ThumbnailResource::Src>("src"),
         Field<&ThumbnailResource::ConfigWidth>("config_width"),
@@ -120,6 +129,7 @@ struct Mapping<ThumbnailResource> {
 
 template <>
 struct Mapping<Location> {
+    static constexpr std::string_view name = "Location";
     static constexpr std::array fields{
         Field<&Location::Id, PurpleParseStringConverter>("id"),
         Field<&Location::HasPublicPage>("has_public_page"),
@@ -130,6 +140,7 @@ struct Mapping<Location> {
 
 template <>
 struct Mapping<Owner> {
+    static constexpr std::string_view name = "Owner";
     static constexpr std::array fields{
         Field<&Owner::Id, PurpleParseStringConverter>("id"),
         Field<&Owner::Username>("username"),
@@ -138,6 +149,7 @@ struct Mapping<Owner> {
 
 template <>
 struct Mapping<Media> {
+    static constexpr std::string_view name = "Media";
     static constexpr std::array fields{
         Field<&Media::Typename>("__typename"),
         Field<&Media::Id>("id"),
@@ -172,6 +184,7 @@ struct Mapping<Media> {
 
 template <>
 struct Mapping<DisplayResource> {
+    static constexpr std::string_view name = "DisplayResource";
     static constexpr std::array fields{
         Field<&DisplayResource::Src>("src", SKIP_NULLS),
         Field<&DisplayResource::ConfigHeight>("config_height", SKIP_NULLS),
@@ -181,6 +194,7 @@ struct Mapping<DisplayResource> {
 
 template <>
 struct Mapping<StoryItem> {
+    static constexpr std::string_view name = "StoryItem";
     static constexpr std::array fields{
         Field<&StoryItem::Typename>("__typename", SKIP_NULLS),
         Field<&StoryItem::Id>("id", SKIP_NULLS),

@@ -59,8 +59,9 @@ TEST(AppTemplates, NoTemplateWritesAColourOfItsOwn) {
         while (!todo.empty()) {
             const nlohmann::json& v = *todo.back();
             todo.pop_back();
-            if (v.is_object() && v.contains("color") && v["color"].is_string())
+            if (v.is_object() && v.contains("color") && v["color"].is_string()) {
                 EXPECT_EQ(v["color"].get<std::string>().rfind('#', 0), std::string::npos) << path << ": " << v.dump();
+            }
             if (v.is_structured())
                 for (const auto& child : v) todo.push_back(&child);
         }

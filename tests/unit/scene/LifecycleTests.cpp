@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "SceneFixture.h"
 #include "host/async/Awaiters.h"
 #include "host/engine/Engine.h"
+#include "host/platform/Log.h"
 #include "host/scene/Behaviour.h"
 #include "host/scene/Element.h"
 
@@ -187,6 +189,28 @@ TEST(LifecycleTest, RoutinesStopWithTheirBehaviour) {
     for (int i = 0; i < 5; ++i) engine.Step(0.016);
     EXPECT_EQ(ticks, atDestroy);
     EXPECT_EQ(scene.Root().FindChild("Screen"), nullptr);
+}
+
+// A routine that fails after a frame.
+class Failing : public Behaviour {
+public:
+    Routine Fail() {
+        co_await NextFrame();
+        throw std::runtime_error("no such list");
+    }
+    void Start() override { StartRoutine(Fail()); }
+};
+
+TEST(LifecycleTest, AFailedRoutineIsLoggedWithItsElementAndMessage) {
+    auto log = std::make_shared<Log>();
+    auto capture = std::make_shared<CaptureSink>();
+    log->AddSink(capture);
+    Engine engine{std::make_shared<VirtualClock>(), log};
+    Scene scene(600, 1200);
+    engine.AddStage(FrameStage::Update, [&](double dt) { scene.Update(dt); });
+    scene.Root().AddChild("StoriesUI").AddComponent<Failing>();
+    for (int i = 0; i < 3; ++i) engine.Step(0.016);
+    EXPECT_TRUE(capture->Contains("a routine of \"StoriesUI\" failed: no such list"));
 }
 
 }  // namespace

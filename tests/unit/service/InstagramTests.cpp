@@ -7,6 +7,7 @@
 #include "service/Instagram.h"
 #include "service/exceptions/InstagramException.h"
 #include "service/exceptions/InstagramNotFoundException.h"
+#include "service/exceptions/SignInRefused.h"
 #include "service/json/JsonError.h"
 #include "ScriptedHttpClient.h"
 
@@ -125,6 +126,12 @@ TEST_F(InstagramTest, LoginOutcomes) {
                     EXPECT_EQ(std::string(e.what()), c.error);
                 }
                 EXPECT_EQ(dynamic_cast<const InstagramException*>(&e), nullptr);
+                // A refusal is typed: the status without parsing the message.
+                const auto* refused = dynamic_cast<const SignInRefused*>(&e);
+                EXPECT_EQ(refused != nullptr, std::string(c.name) == "refused");
+                if (refused) {
+                    EXPECT_EQ(std::to_string(refused->status), e.what());
+                }
             }
         }
         EXPECT_EQ(client->IsLoggedIn, c.loggedIn);

@@ -110,6 +110,29 @@ TEST(JsonConverterTest, NullRulesDependOnFieldTypeAndSkipMark) {
     EXPECT_EQ(story.Id, "s1");
 }
 
+TEST(JsonConverterTest, AFailedConversionNamesTheRecordsAndKeysItWasUnderAndKeepsItsMessage) {
+    struct Case {
+        const char* json;
+        const char* where;
+    };
+    const Case cases[] = {
+        {R"({"edge_followed_by":{"count":"many"}})", "User.edge_followed_by > EdgeFollowClass.count"},
+        {R"({"is_private":null})", "User.is_private"},
+        {R"({"id":"12x"})", "User.id"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        try {
+            (void)FromJson<User>(c.json);
+            ADD_FAILURE() << "no error";
+        } catch (const JsonException& e) {
+            EXPECT_EQ(e.Where(), c.where);
+            EXPECT_EQ(e.Describe(), std::string(e.what()) + " (at " + c.where + ")");
+            EXPECT_EQ(std::string(e.what()).find(" (at "), std::string::npos);  // the fixed text stays as it is
+        }
+    }
+}
+
 TEST(JsonConverterTest, IdentifiersGoThroughTheStringConverter) {
     struct Case {
         const char* json;
