@@ -345,7 +345,13 @@ Reply Simulator::Impl::Serve(Endpoint endpoint, const RecordedRequest& request) 
                                              {"page_info", {{"has_next_page", false}, {"end_cursor", nullptr}}},
                                              {"edges", Json::array()}}}}}}},
                                        {"status", "ok"}});
-        case Endpoint::OwnStories: return JsonReply(200, answers.OwnStories());
+        case Endpoint::OwnStories:
+            // A run asks for the stories first: the next state is in place from its first request on, so the
+            // stories of a run change along with its followers.
+            if (state.Data().autoAdvance == AutoAdvance::FollowerListing && state.StartsNewFollowerListing()) {
+                state.AdvanceRun();
+            }
+            return JsonReply(200, Answers(state, origin).OwnStories());
         case Endpoint::Tray: return JsonReply(200, answers.Tray());
         case Endpoint::Reels: {
             const auto vars = nlohmann::json::parse(request.Query("variables").value_or(""), nullptr, false);

@@ -17,6 +17,7 @@
 #include "session/SessionShell.h"
 #include "ui/shell/LoadingFixedController.h"
 #include "ui/screens/LoginInstagramController.h"
+#include "ui/stories/MyStoriesController.h"
 
 namespace orbilan {
 
@@ -101,6 +102,28 @@ public:
         Wait("the screen to close", [&] { return app_.Canvas().NextBodiesCount() == 0; });
     }
 
+    // Footer tab 1: waits for the opening's analysis, prints the four entries, shoots the screen and each
+    // viewer screen, and goes back to the dashboard.
+    bool VisitMyStories(const std::string& shot, bool viewerScreens) {
+        host::Element& canvas = app_.Canvas().GetElement();
+        TapPath(canvas, "Main/Footer/Tab1");
+        auto screen = [&]() -> MyStoriesController* {
+            host::Element* body = app_.Canvas().GetCurrentBodyUI();
+            return body ? body->GetComponent<MyStoriesController>() : nullptr;
+        };
+        if (!Wait("the my-stories analysis", [&] { return screen() && screen()->AnalysisDone(); })) return false;
+        for (const std::string& line : screen()->DescribeEntries()) std::printf("%s\n", line.c_str());
+        Shot(shot);
+        if (viewerScreens) {
+            for (const char* name : {"UsersViewedStoryMostUI", "UsersViewedStoryLeastUI",
+                                     "HiddenStoryViewersNotFollowersUI", "ViewersStoryDontFollowUI"}) {
+                Visit(name);
+            }
+        }
+        TapPath(canvas, "Main/Footer/Tab0");
+        return Wait("the dashboard", [&] { return BodyName(app_) == "AnalysisUI"; });
+    }
+
     void PrintCounts() {
         host::Element* body = app_.Canvas().GetCurrentBodyUI();
         auto* dashboard = body ? body->GetComponent<AnalysisController>() : nullptr;
@@ -138,7 +161,7 @@ public:
         PrintCounts();
         Shot("AnalysisUI-refreshed");
         ShootAndClosePopUp();
-        return finished;
+        return finished && VisitMyStories("MyStoriesUI-refreshed", false);
     }
 
     std::string PopUpName() const {
@@ -221,7 +244,8 @@ int RunHeadlessDemo(OrbilanApp& app, const DemoCredentials& credentials, const s
     demo.PrintCounts();
     demo.Shot("AnalysisUI");
     demo.ShootAndClosePopUp();
-    const bool refreshed = finished && demo.RefreshAfterTheLock(indicator);
+    const bool stories = finished && demo.VisitMyStories("MyStoriesUI", true);
+    const bool refreshed = stories && demo.RefreshAfterTheLock(indicator);
 
     demo.Visit("SettingsUI");
     demo.Visit("TermsConditionsUI");

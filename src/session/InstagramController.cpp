@@ -1,5 +1,7 @@
 #include "session/InstagramController.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <stdexcept>
 #include <string_view>
@@ -19,6 +21,36 @@ constexpr int PROFILE_ATTEMPTS = 3;
 constexpr double PROFILE_RETRY_SECONDS = 1.5;
 
 // Holds the client for the whole download, so a sign-out meanwhile does not free it under the request.
+// After the scheme: 16 hex digits of the picture file's key, or "memory" for a picture not yet in its file; then
+// ":" + the story id + "#" + a version.
+struct StoredPictureAddress {
+    uint64_t key = 0;  // 0: in memory
+    std::string id;
+};
+
+std::optional<StoredPictureAddress> ParseStoredPictureAddress(std::string_view address) {
+    if (!address.starts_with(InstagramController::STORED_PICTURE_SCHEME)) return std::nullopt;
+    address.remove_prefix(InstagramController::STORED_PICTURE_SCHEME.size());
+    const size_t colon = address.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    StoredPictureAddress parsed;
+    const std::string_view where = address.substr(0, colon);
+    if (where != "memory") parsed.key = std::strtoull(std::string(where).c_str(), nullptr, 16);
+    address.remove_prefix(colon + 1);
+    parsed.id = std::string(address.substr(0, address.rfind('#')));
+    return parsed;
+}
+
+host::Task<std::vector<uint8_t>> ReadStoredPicture(std::shared_ptr<const StoryPictures> pictures, uint64_t key,
+                                                   std::string id) {
+    if (!pictures) co_return std::vector<uint8_t>{};
+    co_await host::SwitchToThreadPool();
+    // A missing or damaged file is no picture: the tile keeps its placeholder.
+    co_return pictures->Read(key, id).value_or(std::vector<uint8_t>{});
+}
+
+host::Task<std::vector<uint8_t>> Bytes(std::vector<uint8_t> bytes) { co_return bytes; }
+
 host::Task<std::vector<uint8_t>> FetchPicture(std::shared_ptr<Instagram> client, std::string url) {
     co_return co_await client->GetBytesFromUrl(std::move(url));
 }
@@ -37,7 +69,10 @@ InstagramController::InstagramController(ServiceConfig config, host::Log& log, h
       dataDir_(std::move(dataDir)),
       httpClientFactory_(std::move(httpClientFactory)),
       pictures_([this](std::string url) {
-          if (url.starts_with(STORED_PICTURE_SCHEME)) return ReadStoredPicture(url.substr(STORED_PICTURE_SCHEME.size()));
+          if (std::optional<StoredPictureAddress> stored = ParseStoredPictureAddress(url)) {
+              if (stored->key == 0) return Bytes(PictureInMemory(stored->id));
+              return ReadStoredPicture(storyPictures_, stored->key, std::move(stored->id));
+          }
           return FetchPicture(SignedInClient(), std::move(url));
       }) {}
 
@@ -208,6 +243,7 @@ void InstagramController::ForgetAccount() {
     myStoriesFile_.reset();
     storiesFile_.reset();
     storyPictures_.reset();
+    storyPictureVersions_.clear();
 }
 
 host::Task<std::optional<User>> InstagramController::GetAccount(std::string userName) {
@@ -219,7 +255,7 @@ void InstagramController::LoadDataDisk() {
     if (!myUser) throw std::logic_error("LoadDataDisk needs a signed-in account");
     log_.Info("LoadDataDisk = " + std::to_string(myUser->Id));
     const DiskData store(dataDir_.Path(), myUser->Id, log_);
-    storyPictures_ = std::make_unique<StoryPictures>(store.PicturesFolder(), log_);
+    storyPictures_ = std::make_shared<StoryPictures>(store.PicturesFolder(), log_);
     myStoriesFile_ = std::make_unique<StoryHistoryFile>(store.FilePath(FileName::my_stories), *storyPictures_, log_);
     storiesFile_ = std::make_unique<StoryHistoryFile>(store.FilePath(FileName::stories), *storyPictures_, log_);
     // One record per account and content across the story histories and the viewer histories, as they were
@@ -273,19 +309,39 @@ std::optional<std::vector<uint8_t>> InstagramController::StoryPicture(const Stor
     return storyPictures_->Read(story);
 }
 
-std::string InstagramController::StoredPictureAddress(const StoryItemDD& story) {
-    return std::string(STORED_PICTURE_SCHEME) + story.Id;
+void InstagramController::StoreStoryPicture(StoryItemDD& story, std::vector<uint8_t> bytes) {
+    try {
+        if (!storyPictures_) throw std::logic_error("no signed-in account");
+        story.pictureKey = storyPictures_->Store(story.Id, bytes);
+        std::vector<uint8_t>().swap(story.imageData);
+        ++storyPictureVersions_[story.pictureKey];
+    } catch (const std::exception& error) {
+        log_.Warning("Story picture of " + story.Id + " kept in memory until the next save: " + error.what());
+        story.imageData = std::move(bytes);
+    }
 }
 
-// Both histories share the picture files, so either may hold the story.
-host::Task<std::vector<uint8_t>> InstagramController::ReadStoredPicture(std::string storyId) {
-    for (const StoryItemDDList* history : {&oldStoriesDD, &oldMyStoriesDD}) {
+std::string InstagramController::StoryPictureAddress(const StoryItemDD& story) const {
+    std::string where = "memory";
+    if (story.imageData.empty()) {
+        if (story.pictureKey == 0) return {};
+        char key[17];
+        std::snprintf(key, sizeof key, "%016llx", static_cast<unsigned long long>(story.pictureKey));
+        where = key;
+    }
+    auto version = storyPictureVersions_.find(story.pictureKey);
+    return std::string(STORED_PICTURE_SCHEME) + where + ":" + story.Id + "#" +
+           std::to_string(version == storyPictureVersions_.end() ? 0 : version->second);
+}
+
+// A picture that only memory holds (its file could not be written yet); both histories may hold the story.
+std::vector<uint8_t> InstagramController::PictureInMemory(const std::string& storyId) const {
+    for (const StoryItemDDList* history : {&oldMyStoriesDD, &oldStoriesDD}) {
         for (const auto& story : *history) {
-            if (!story || story->Id != storyId) continue;
-            if (std::optional<std::vector<uint8_t>> bytes = StoryPicture(*story)) co_return std::move(*bytes);
+            if (story && story->Id == storyId && !story->imageData.empty()) return story->imageData;
         }
     }
-    throw std::runtime_error("no stored picture for story " + storyId);
+    return {};
 }
 
 bool InstagramController::IsStoryPictureMissing(const StoryItemDD& story) const {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "absl/container/flat_hash_map.h"
 #include "host/async/Awaiters.h"
 #include "host/async/Cancellation.h"
 #include "host/async/Task.h"
@@ -58,6 +59,8 @@ public:
     ~InstagramController();
     InstagramController(const InstagramController&) = delete;
     InstagramController& operator=(const InstagramController&) = delete;
+
+    const host::IClock& Clock() const { return clock_; }
 
     // The next sign-in talks to this service (the demo points it at the simulator).
     void SetServiceConfig(ServiceConfig config) { config_ = std::move(config); }
@@ -129,12 +132,15 @@ public:
     void SaveMyStoriesHistories();
     // A stored story's picture, read from its file when memory does not hold it; nothing (warned) when it has none.
     std::optional<std::vector<uint8_t>> StoryPicture(const StoryItemDD& story) const;
-    // The address under which Pictures() loads a stored story's picture from memory or its file, decoded at the
-    // loader's size and cached like a downloaded one.
-    static std::string StoredPictureAddress(const StoryItemDD& story);
     static constexpr std::string_view STORED_PICTURE_SCHEME = "orbilan-stored-story:";
     // Whether a stored story has no picture, so the story analyses should fetch it again.
     bool IsStoryPictureMissing(const StoryItemDD& story) const;
+    // Puts a story's downloaded picture in its file at once, so memory never holds the history's pictures; when
+    // that fails the bytes stay with the story for the next save to try again (warned).
+    void StoreStoryPicture(StoryItemDD& story, std::vector<uint8_t> bytes);
+    // The address under which Pictures() loads a stored story's picture, from its file on the thread pool (or
+    // from memory while it has none), decoded and cached like a downloaded one; empty when it has no picture.
+    std::string StoryPictureAddress(const StoryItemDD& story) const;
 
     // Turn the derived lists into history and write their files. Main thread, signed in.
     void SaveNewFollowers();
@@ -181,7 +187,7 @@ private:
     // writers may change the session's lists while the comparison runs.
     struct StoredHistory;
     std::shared_ptr<Instagram> SignedInClient() const;
-    host::Task<std::vector<uint8_t>> ReadStoredPicture(std::string storyId);
+    std::vector<uint8_t> PictureInMemory(const std::string& storyId) const;
     HistoryWriters Writers() const;
     ISessionShell& Shell() const;
     std::string Localized(const std::string& key) const;
@@ -199,7 +205,10 @@ private:
 
     std::shared_ptr<Instagram> instagram;
     // The story histories' files of the signed-in account, made by LoadDataDisk.
-    std::unique_ptr<StoryPictures> storyPictures_;
+    // Shared with picture reads on the thread pool, which may outlive a sign-out.
+    std::shared_ptr<StoryPictures> storyPictures_;
+    // Bumped when a story's picture file is written, so its address changes and no earlier answer is reused.
+    absl::flat_hash_map<uint64_t, int> storyPictureVersions_;
     std::unique_ptr<StoryHistoryFile> myStoriesFile_;
     std::unique_ptr<StoryHistoryFile> storiesFile_;
     int64_t runsStarted_ = 0;

@@ -105,7 +105,7 @@ uint64_t StoryPictures::Store(const std::string& id, std::span<const uint8_t> by
                             "no free picture file for story " + id + " in '" + folder_ + "'");
 }
 
-std::optional<std::vector<uint8_t>> StoryPictures::ReadFile(uint64_t key, const std::string& id) const {
+std::optional<std::vector<uint8_t>> StoryPictures::Read(uint64_t key, const std::string& id) const {
     const std::string path = FilePath(key);
     std::string problem;
     try {
@@ -136,7 +136,7 @@ std::optional<std::vector<uint8_t>> StoryPictures::ReadFile(uint64_t key, const 
 std::optional<std::vector<uint8_t>> StoryPictures::Read(const StoryItemDD& story) const {
     if (!story.imageData.empty()) return story.imageData;
     if (story.pictureKey == 0) return std::nullopt;
-    return ReadFile(story.pictureKey, story.Id);
+    return Read(story.pictureKey, story.Id);
 }
 
 bool StoryPictures::IsMissing(const StoryItemDD& story) const {

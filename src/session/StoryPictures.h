@@ -32,6 +32,8 @@ public:
     // The picture's bytes: from memory while the story still holds them, else from its file. A missing or damaged
     // file gives nothing and a warning (a damaged one is moved aside, so the story can fetch its picture again).
     std::optional<std::vector<uint8_t>> Read(const StoryItemDD& story) const;
+    // The same for the file of `key`, which must hold story `id`. Safe on any thread (reads and moves files only).
+    std::optional<std::vector<uint8_t>> Read(uint64_t key, const std::string& id) const;
 
     // Whether the story has no picture to show, neither in memory nor in a file: it should fetch it again.
     bool IsMissing(const StoryItemDD& story) const;
@@ -40,8 +42,6 @@ public:
     uint64_t BytesWritten() const { return bytesWritten_; }
 
 private:
-    std::optional<std::vector<uint8_t>> ReadFile(uint64_t key, const std::string& id) const;
-
     std::string folder_;
     host::Log& log_;
     uint64_t bytesWritten_ = 0;

@@ -37,7 +37,7 @@ host::Task<void> FetchStoryPictures(InstagramController& session, std::vector<St
                         "); the story is kept without it.");
             continue;
         }
-        picture.story->imageData = std::move(bytes);
+        session.StoreStoryPicture(*picture.story, std::move(bytes));
     }
 }
 

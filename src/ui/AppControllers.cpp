@@ -7,6 +7,8 @@
 #include "ui/profile/ProfileControllers.h"
 #include "ui/screens/SettingsController.h"
 #include "ui/shell/ShellRegistry.h"
+#include "ui/stories/MyStoriesController.h"
+#include "ui/stories/StoryItemGridController.h"
 
 namespace orbilan {
 
@@ -20,6 +22,8 @@ void RegisterAppControllers(host::ControllerRegistry& registry) {
              &SettingsController::Register,
              &RegisterProfileControllers,
              &RegisterAccountListControllers,
+             &MyStoriesController::Register,
+             &StoryItemGridController::Register,
          })
         registerTypes(registry);
 }

@@ -37,14 +37,15 @@ TEST_F(StoredPictureTest, StoredPicturesLoadFromTheirFilesWithoutADownload) {
     const StoryItemDD& reloaded = *controller->oldMyStoriesDD[0];
     ASSERT_TRUE(reloaded.imageData.empty());
 
-    std::shared_ptr<host::Sprite> sprite = Load(InstagramController::StoredPictureAddress(reloaded));
+    std::shared_ptr<host::Sprite> sprite = Load(controller->StoryPictureAddress(reloaded));
     ASSERT_TRUE(sprite) << "read from its file";
     EXPECT_GT(sprite->rect.width, 2.0f);
     EXPECT_EQ(simulator->Requests(sim::Endpoint::Picture).size(), downloads);
 
     StoryItemDD unknown;
     unknown.Id = "not-stored";
-    EXPECT_FALSE(Load(InstagramController::StoredPictureAddress(unknown)));
+    EXPECT_EQ(controller->StoryPictureAddress(unknown), "");
+    EXPECT_FALSE(Load(controller->StoryPictureAddress(unknown)));
 }
 
 }  // namespace
