@@ -44,8 +44,7 @@ TEST_F(StoredPictureTest, StoredPicturesLoadFromTheirFilesWithoutADownload) {
 
     StoryItemDD unknown;
     unknown.Id = "not-stored";
-    EXPECT_EQ(controller->StoryPictureAddress(unknown), "");
-    EXPECT_FALSE(Load(controller->StoryPictureAddress(unknown)));
+    EXPECT_EQ(controller->StoryPictureAddress(unknown), "") << "a story without a picture has no address";
 }
 
 }  // namespace

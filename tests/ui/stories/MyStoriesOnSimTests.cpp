@@ -62,7 +62,7 @@ TEST_F(MyStoriesOnSimTest, TheFooterTabShowsTheStoryWithItsPictureFromTheService
     app.Tap("Main/Footer/Tab1");
     ASSERT_EQ(app.BodyName(), "MyStoriesUI");
     ASSERT_TRUE(app.AnalysisEnds());
-    ASSERT_TRUE(app.GetEngine().StepUntil([&] { return TilePictureShown(); }, 0.05, 400));
+    ASSERT_TRUE(app.GetEngine().StepUntil([&] { return TilePictureShown(); }, 0.05, 20000));
     EXPECT_EQ(app.TileCounts(), std::vector<std::string>{"3"});
     EXPECT_EQ(app.Entry(0).GetPointText(), "2");
     EXPECT_EQ(app.Entry(3).GetPointText(), "3");
@@ -73,7 +73,7 @@ TEST_F(MyStoriesOnSimTest, TheFooterTabShowsTheStoryWithItsPictureFromTheService
     const size_t downloads = simulator.Requests(sim::Endpoint::Picture).size();
     app.Tap("Main/Footer/Tab1");
     ASSERT_TRUE(app.AnalysisEnds());
-    ASSERT_TRUE(app.GetEngine().StepUntil([&] { return TilePictureShown(); }, 0.05, 400));
+    ASSERT_TRUE(app.GetEngine().StepUntil([&] { return TilePictureShown(); }, 0.05, 20000));
     EXPECT_EQ(simulator.Requests(sim::Endpoint::Picture).size(), downloads);
     EXPECT_EQ(app.Entry(0).GetPointText(), "2") << "the same viewers, still marked until their screen shows them";
 }
@@ -88,6 +88,7 @@ TEST_F(MyStoriesOnSimTest, AFailedPictureLeavesAPlaceholderTileWithItsCount) {
     app.Tap("Main/Footer/Tab1");
     ASSERT_TRUE(app.AnalysisEnds());
     app.Frames(20);
+    EXPECT_TRUE(app.Captured().Contains("Story picture of story-9 not downloaded"));
     EXPECT_FALSE(TilePictureShown());
     EXPECT_EQ(app.TileCounts(), std::vector<std::string>{"3"});
     EXPECT_EQ(app.PopUpName(), "");

@@ -60,10 +60,11 @@ public:
         if (!screen) throw std::runtime_error("the body is not MyStoriesUI");
         return *screen;
     }
-    bool AnalysisEnds(int frames = 600) {
-        for (int i = 0; i < frames && !MyStories().AnalysisDone(); ++i) Frame(0.05);
+    // Downloads from a simulator take real time, so this allows many frames.
+    bool AnalysisEnds(int frames = 20000) {
+        const bool done = GetEngine().StepUntil([&] { return MyStories().AnalysisDone(); }, 0.05, frames);
         Frame();
-        return MyStories().AnalysisDone();
+        return done;
     }
 
     // The tiles as the strip shows them: the live tiles' view counts, left to right.
