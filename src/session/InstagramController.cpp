@@ -20,25 +20,18 @@ namespace {
 constexpr int PROFILE_ATTEMPTS = 3;
 constexpr double PROFILE_RETRY_SECONDS = 1.5;
 
-// Holds the client for the whole download, so a sign-out meanwhile does not free it under the request.
 // After the scheme: 16 hex digits of the picture file's key, or "memory" for a picture not yet in its file; then
-// ":" + the story id + "#" + a version.
-struct StoredPictureAddress {
-    uint64_t key = 0;  // 0: in memory
-    std::string id;
-};
-
-std::optional<StoredPictureAddress> ParseStoredPictureAddress(std::string_view address) {
-    if (!address.starts_with(InstagramController::STORED_PICTURE_SCHEME)) return std::nullopt;
+// ":" + the story id + "#" + a version. key 0: in memory.
+bool ParseStoredPictureAddress(std::string_view address, uint64_t& key, std::string& id) {
+    if (!address.starts_with(InstagramController::STORED_PICTURE_SCHEME)) return false;
     address.remove_prefix(InstagramController::STORED_PICTURE_SCHEME.size());
     const size_t colon = address.find(':');
-    if (colon == std::string_view::npos) return std::nullopt;
-    StoredPictureAddress parsed;
+    if (colon == std::string_view::npos) return false;
     const std::string_view where = address.substr(0, colon);
-    if (where != "memory") parsed.key = std::strtoull(std::string(where).c_str(), nullptr, 16);
+    key = where == "memory" ? 0 : std::strtoull(std::string(where).c_str(), nullptr, 16);
     address.remove_prefix(colon + 1);
-    parsed.id = std::string(address.substr(0, address.rfind('#')));
-    return parsed;
+    id.assign(address.substr(0, address.rfind('#')));
+    return true;
 }
 
 host::Task<std::vector<uint8_t>> ReadStoredPicture(std::shared_ptr<const StoryPictures> pictures, uint64_t key,
@@ -51,6 +44,7 @@ host::Task<std::vector<uint8_t>> ReadStoredPicture(std::shared_ptr<const StoryPi
 
 host::Task<std::vector<uint8_t>> Bytes(std::vector<uint8_t> bytes) { co_return bytes; }
 
+// Holds the client for the whole download, so a sign-out meanwhile does not free it under the request.
 host::Task<std::vector<uint8_t>> FetchPicture(std::shared_ptr<Instagram> client, std::string url) {
     co_return co_await client->GetBytesFromUrl(std::move(url));
 }
@@ -68,13 +62,15 @@ InstagramController::InstagramController(ServiceConfig config, host::Log& log, h
       clock_(clock),
       dataDir_(std::move(dataDir)),
       httpClientFactory_(std::move(httpClientFactory)),
-      pictures_([this](std::string url) {
-          if (std::optional<StoredPictureAddress> stored = ParseStoredPictureAddress(url)) {
-              if (stored->key == 0) return Bytes(PictureInMemory(stored->id));
-              return ReadStoredPicture(storyPictures_, stored->key, std::move(stored->id));
-          }
-          return FetchPicture(SignedInClient(), std::move(url));
-      }) {}
+      pictures_([this](std::string url) { return FetchAnyPicture(std::move(url)); }) {}
+
+host::Task<std::vector<uint8_t>> InstagramController::FetchAnyPicture(std::string url) {
+    uint64_t key = 0;
+    std::string id;
+    if (!ParseStoredPictureAddress(url, key, id)) return FetchPicture(SignedInClient(), std::move(url));
+    if (key == 0) return Bytes(PictureInMemory(id));
+    return ReadStoredPicture(storyPictures_, key, std::move(id));
+}
 
 InstagramController::~InstagramController() {
     mediasState = MediasState::CANCELED;

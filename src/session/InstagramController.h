@@ -188,6 +188,8 @@ private:
     struct StoredHistory;
     std::shared_ptr<Instagram> SignedInClient() const;
     std::vector<uint8_t> PictureInMemory(const std::string& storyId) const;
+    // What Pictures() fetches: a stored story's picture by its address, anything else from the service.
+    host::Task<std::vector<uint8_t>> FetchAnyPicture(std::string url);
     HistoryWriters Writers() const;
     ISessionShell& Shell() const;
     std::string Localized(const std::string& key) const;
