@@ -9,6 +9,8 @@
 #include "ui/shell/ShellRegistry.h"
 #include "ui/stories/MyStoriesController.h"
 #include "ui/stories/StoryItemGridController.h"
+#include "ui/stories/RecentStoryViewersController.h"
+#include "ui/stories/StoriesController.h"
 
 namespace orbilan {
 
@@ -24,6 +26,8 @@ void RegisterAppControllers(host::ControllerRegistry& registry) {
              &RegisterAccountListControllers,
              &MyStoriesController::Register,
              &StoryItemGridController::Register,
+             &RecentStoryViewersController::Register,
+             &StoriesController::Register,
          })
         registerTypes(registry);
 }
