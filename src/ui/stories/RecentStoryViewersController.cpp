@@ -125,7 +125,7 @@ void RecentStoryViewersController::BindRow(host::Element& row, size_t index) {
     } else {
         binding_ = true;
         storyPictures_[&row] = rowContext_.pictures->Load(
-            InstagramController::StoredPictureAddress(*shown_[story]), [this, index, story](const host::PictureResult& r) {
+            IScreenServices::Of(*this).Session().StoryPictureAddress(*shown_[story]), [this, index, story](const host::PictureResult& r) {
                 if (!r.sprite) noPicture_.insert(story);
                 EntryAt(index).storyImage = r.sprite ? r.sprite : Placeholder();
                 if (!binding_ && list_) list_->RefreshRow(index);
