@@ -11,6 +11,7 @@
 #include "ui/stories/StoryItemGridController.h"
 #include "ui/stories/RecentStoryViewersController.h"
 #include "ui/stories/StoriesController.h"
+#include "ui/stories/ViewerListController.h"
 
 namespace orbilan {
 
@@ -28,6 +29,7 @@ void RegisterAppControllers(host::ControllerRegistry& registry) {
              &StoryItemGridController::Register,
              &RecentStoryViewersController::Register,
              &StoriesController::Register,
+             &RegisterViewerListControllers,
          })
         registerTypes(registry);
 }

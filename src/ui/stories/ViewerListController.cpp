@@ -1,0 +1,154 @@
+#include "ui/stories/ViewerListController.h"
+
+#include <algorithm>
+
+#include "host/scene/Element.h"
+#include "host/scene/RecyclingListView.h"
+#include "host/scene/RevealInBatches.h"
+#include "host/templates/ControllerRegistry.h"
+#include "host/templates/TemplateLoader.h"
+#include "session/InstagramController.h"
+#include "ui/profile/OtherUserController.h"
+#include "ui/shell/CanvasController.h"
+#include "ui/shell/ScreenServices.h"
+#include "ui/stories/MyStoriesController.h"
+#include "ui/util/UtilTools.h"
+
+namespace orbilan {
+namespace {
+
+constexpr const char* EMPTY_LIST_TEMPLATE = "UIPrefabs/ItemsGrid/EmptyList";
+
+UserItemData EntryOf(FollowerPtr account, std::optional<std::string> count = std::nullopt) {
+    UserItemData entry;
+    entry.follower = std::move(account);
+    entry.count = std::move(count);
+    return entry;
+}
+
+}  // namespace
+
+void ViewerListController::Awake() {
+    if (gridUserContentTransform) scrollRect = gridUserContentTransform->GetComponentInParent<host::RecyclingListView>();
+}
+
+void ViewerListController::Start() {
+    if (kind_ == Kind::MostViewers || kind_ == Kind::LeastViewers) {
+        TakeRanking();
+    } else {
+        TakeHistory();
+    }
+    isFullList = !entries_.empty();
+    if (!isFullList || !scrollRect) {
+        ShowEmptyList();
+        return;
+    }
+
+    IScreenServices& services = IScreenServices::Of(*this);
+    InstagramController& session = services.Session();
+    FullNames& names = services.AccountNames();
+    if (session.myUser) names.BelongTo(session.myUser->Id);
+    rowContext_.fullNames = &names;
+    rowContext_.followers = &session.followers;
+    rowContext_.followings = &session.followings;
+    rowContext_.pictures = &session.Pictures();
+    rowContext_.log = &services.Log();
+    rowContext_.openUser = [this](const std::string& userName) {
+        OtherUserController::Open(CanvasController::Of(*this), userName);
+    };
+    scrollRect->bindRow = [this](host::Element& row, size_t index) {
+        if (auto* item = row.GetComponent<UserItemGridController>(); item && index < revealed_) {
+            item->context = &rowContext_;
+            item->Bind(entries_[index], entriesAlive_);
+        }
+    };
+    scrollRect->unbindRow = [](host::Element& row, size_t) {
+        if (auto* item = row.GetComponent<UserItemGridController>()) item->Unbind();
+    };
+    scrollRect->SetCount(0);
+    if (kind_ == Kind::HiddenViewers) {
+        StartRoutine(host::RevealInBatches(*scrollRect, entries_.size(), DELTA_ITEMS + 1,
+                                           [this](size_t, size_t end) { Reveal(end); }));
+    } else {
+        Reveal(entries_.size());
+        scrollRect->SetCount(entries_.size());
+    }
+}
+
+// At most 50 rows: the highest counts highest first, or the lowest counts lowest first. The ranking is copied,
+// so a new opening of the my-stories screen (which rebuilds it) leaves these rows as they are.
+void ViewerListController::TakeRanking() {
+    const std::optional<std::vector<LikesCount>>& ranking = IScreenServices::Of(*this).Session().orderedStoryViewers;
+    if (!ranking || ranking->empty()) return;
+    const size_t n = std::min(MAX_RANKED, ranking->size());
+    for (size_t i = 0; i < n; ++i) {
+        const LikesCount& entry = kind_ == Kind::MostViewers ? (*ranking)[i] : (*ranking)[ranking->size() - 1 - i];
+        entries_.push_back(EntryOf(entry.user, UtilTools::IntToStrigChar3(entry.likesCount)));
+    }
+    revealed_ = 0;
+}
+
+// The session's history is sorted in place, the marked entries first; the order is stable, so the saved file
+// does not change from one opening to the next when nothing else did. The screen then works on its own copy.
+void ViewerListController::TakeHistory() {
+    InstagramController& session = IScreenServices::Of(*this).Session();
+    const bool hidden = kind_ == Kind::HiddenViewers;
+    FollowerDDList& history = hidden ? session.oldHiddenStoryViewersDD : session.oldNotFollowingStoryViewersDD;
+    mark_ = hidden ? &Follower::IsNewNotFollowerViewer : &Follower::IsNewNotFollowingViewer;
+    std::stable_partition(history.begin(), history.end(),
+                          [this](const FollowerDD& entry) { return (*entry.follower).*mark_; });
+    entries_.reserve(history.size());
+    for (const FollowerDD& entry : history) entries_.push_back(EntryOf(entry.follower));
+}
+
+// A history entry shows the mark it had when revealed, and the mark is then cleared on the account, so the
+// entries the user never scrolled to stay marked for the next opening.
+void ViewerListController::Reveal(size_t end) {
+    for (; revealed_ < end && revealed_ < entries_.size(); ++revealed_) {
+        UserItemData& entry = entries_[revealed_];
+        if (!mark_) continue;
+        entry.isNew = (*entry.follower).*mark_;
+        (*entry.follower).*mark_ = false;
+    }
+}
+
+void ViewerListController::ShowEmptyList() {
+    host::Element* body = GetElement().Find("Content/Body");
+    if (!body) body = &GetElement();
+    IScreenServices::Of(*this).Templates().Instantiate(EMPTY_LIST_TEMPLATE, *body, "EmptyList");
+}
+
+void ViewerListController::OnDestroy() {
+    StopAllRoutines();
+    entriesAlive_.reset();
+    if (scrollRect) {
+        scrollRect->bindRow = nullptr;
+        scrollRect->unbindRow = nullptr;
+    }
+    if (!isFullList) return;
+    // Only a my-stories screen that is still the body learns the new count.
+    host::Element* body = CanvasController::Of(*this).GetCurrentBodyUI();
+    auto* myStories = body ? body->GetComponent<MyStoriesController>() : nullptr;
+    if (!myStories) return;
+    const auto total = static_cast<int32_t>(entries_.size());
+    switch (kind_) {
+        case Kind::MostViewers: myStories->UpdateEntry(MyStoriesController::MOST_VIEWERS, 0); break;
+        case Kind::LeastViewers: myStories->UpdateEntry(MyStoriesController::LEAST_VIEWERS, 0); break;
+        case Kind::HiddenViewers: myStories->UpdateEntry(MyStoriesController::HIDDEN_VIEWERS, total); break;
+        case Kind::NotFollowedViewers: myStories->UpdateEntry(MyStoriesController::VIEWERS_NOT_FOLLOWED, total); break;
+    }
+}
+
+void RegisterViewerListControllers(host::ControllerRegistry& registry) {
+    auto registerAs = [&registry]<class T>(T*, const char* name) {
+        host::Element* T::*grid = &T::gridUserContentTransform;
+        RegisterNextBody<T>(registry, name).Field("gridUserContentTransform", grid);
+    };
+    registerAs(static_cast<UsersViewedStoryMostController*>(nullptr), "UsersViewedStoryMostController");
+    registerAs(static_cast<UsersViewedStoryLeastController*>(nullptr), "UsersViewedStoryLeastController");
+    registerAs(static_cast<HiddenStoryViewersNotFollowersController*>(nullptr),
+               "HiddenStoryViewersNotFollowersController");
+    registerAs(static_cast<ViewersStoryDontFollowController*>(nullptr), "ViewersStoryDontFollowController");
+}
+
+}  // namespace orbilan
