@@ -88,16 +88,25 @@ host::Task<std::optional<std::string>> Instagram::GetUsername() {
 }
 
 host::Task<std::optional<User>> Instagram::GetAccount(std::string accountUsername) {
+    AccountLookup lookup = co_await LookUpAccount(std::move(accountUsername));
+    co_return std::move(lookup.user);
+}
+
+host::Task<AccountLookup> Instagram::LookUpAccount(std::string accountUsername) {
+    AccountLookup lookup;
     try {
         ResponseResult response = co_await _httpClient->GetAsync(_endpoints.GetAccountPageLink(accountUsername));
         CheckStatusCode(response, _log);
         std::optional<std::string> sharedData = ExtractSharedDataFromBodyAsString(response.ResponseBody);
         if (!sharedData) throw std::runtime_error("The profile page holds no shared data");
-        co_return answers::ReadProfile(*sharedData);
+        lookup.user = answers::ReadProfile(*sharedData);
+    } catch (const InstagramNotFoundException& e) {
+        _log.Info(e.what());
+        lookup.notFound = true;
     } catch (const std::exception& e) {
         _log.Info(e.what());
     }
-    co_return std::nullopt;
+    co_return lookup;
 }
 
 std::optional<std::string> Instagram::ExtractSharedDataFromBodyAsString(std::string_view body) {

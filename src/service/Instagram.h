@@ -34,6 +34,12 @@ struct ProfileViewersResult {
     FollowerList newFollowers;        // accounts of new-follower activities, feed order
 };
 
+// What a profile lookup found: the profile, or none and whether the service said there is no such account.
+struct AccountLookup {
+    std::optional<User> user;
+    bool notFound = false;  // the service answered "not found"; any other failure leaves it false
+};
+
 // The service client: one object per sign-in attempt. It signs in the way the service's web page does and reads
 // the account's data. Operations resume on the executor they were awaited from. Login runs once, before anything
 // else; after it, the other operations may run at the same time on one object.
@@ -61,6 +67,9 @@ public:
     host::Task<std::optional<std::string>> GetUsername();
     // The account's profile, or absent on any failure (logged); never fails.
     host::Task<std::optional<User>> GetAccount(std::string accountUsername);
+    // The same lookup, telling an account the service does not know from a lookup that failed otherwise (a rate
+    // limit, a dropped connection, a time-out). Never fails.
+    host::Task<AccountLookup> LookUpAccount(std::string accountUsername);
 
     static std::optional<std::string> ExtractSharedDataFromBodyAsString(std::string_view body);
     // Returns for 200; throws InstagramNotFoundException for 404 and InstagramException for anything else.

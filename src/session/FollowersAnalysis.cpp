@@ -78,7 +78,7 @@ int32_t CountNewStoryViews(const StoryList& current, const StoredViewerCounts& s
 using ProfileLookups = absl::flat_hash_map<int64_t, bool>;
 
 // One profile request per account, strictly one after another, as the service would see a person do it. Each
-// result is also kept by id, in case the comparison has to be made again.
+// result is also kept by id, in case the comparison has to be made again. True: the account still has a profile.
 // An ended session stops asking.
 host::Task<std::vector<bool>> LookUpProfiles(Instagram& client, const FollowerList& accounts, ProfileLookups& byId,
                                              host::CancellationToken gone) {
@@ -86,9 +86,11 @@ host::Task<std::vector<bool>> LookUpProfiles(Instagram& client, const FollowerLi
     hasProfile.reserve(accounts.size());
     for (const auto& account : accounts) {
         gone.ThrowIfCancelled();
-        std::optional<User> profile = co_await client.GetAccount(account->Username.value_or(""));
-        hasProfile.push_back(profile.has_value());
-        byId[account->Id] = profile.has_value();
+        // Only the service's "not found" makes an account one that blocked the user: a lookup that failed
+        // otherwise (rate limit, dropped connection) leaves it a lost account, which a later run looks up again.
+        AccountLookup lookup = co_await client.LookUpAccount(account->Username.value_or(""));
+        hasProfile.push_back(!lookup.notFound);
+        byId[account->Id] = !lookup.notFound;
     }
     co_return hasProfile;
 }

@@ -126,6 +126,52 @@ TEST_F(RepeatedFollowsTest, NewFollowersAreFollowersCountedOnce) {
     WaitForDownloads(1);
 }
 
+// Three stored followers are gone in the second run: 102's profile is gone as well (the service answers "not
+// found"), while the lookups of 101 and 104 fail for other reasons, a rate limit and a dropped connection.
+class LookupFailuresTest : public SessionFlowTest {
+protected:
+    void SetUp() override {
+        sim::Scenario scenario = SmallScenario();
+        sim::RunChange change;
+        change.lostFollowers = Picked({101, 104});
+        change.vanished = Picked({102});
+        scenario.runs.push_back(change);
+        StartWith(std::move(scenario));
+        DiskData(data.Path().string(), ME, *log)
+            .SaveList(FollowerDDList{Entry(101), Entry(102), Entry(103), Entry(104)}, FileName::followers);
+    }
+};
+
+TEST_F(LookupFailuresTest, OnlyTheServicesNotFoundMakesAnAccountBlocked) {
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(FinishStartedRun());
+    ASSERT_TRUE(WaitForDownloads(1));
+    simulator->AdvanceRun();
+    sim::Fault rateLimit = MakeFault(sim::Endpoint::Profile, sim::FaultKind::Status);
+    rateLimit.status = 429;
+    rateLimit.key = "acct101";
+    simulator->AddFault(rateLimit);
+    sim::Fault dropped = MakeFault(sim::Endpoint::Profile, sim::FaultKind::Drop, -1);
+    dropped.key = "acct104";
+    simulator->AddFault(dropped);
+
+    ASSERT_TRUE(RunAnalysis());
+
+    EXPECT_FALSE(shell.Saw("OpenPopUp ErrorUI"));
+    EXPECT_EQ(Ids(controller->blockedUsers), Ids64{102});
+    EXPECT_EQ(Ids(controller->lostFollowers), (Ids64{101, 104})) << "a failed lookup is no block";
+    WaitForDownloads(2);
+
+    simulator->ClearFaults();
+    simulator->ClearRequests();
+    ASSERT_TRUE(RunAnalysis());
+    std::vector<std::string> lookups;
+    for (const auto& request : simulator->Requests(sim::Endpoint::Profile)) lookups.push_back(request.path);
+    EXPECT_EQ(lookups, (std::vector<std::string>{"/acct101", "/acct102", "/acct104"})) << "a later run looks again";
+    EXPECT_EQ(Ids(controller->lostFollowers), (Ids64{101, 104}));
+    WaitForDownloads(3);
+}
+
 struct FailingFetch {
     const char* name;
     sim::Endpoint endpoint;
