@@ -9,6 +9,7 @@
 #include "ui/shell/ShellRegistry.h"
 #include "ui/stories/MyStoriesController.h"
 #include "ui/stories/StoryItemGridController.h"
+#include "ui/stories/ActiveStoryController.h"
 #include "ui/stories/RecentStoryViewersController.h"
 #include "ui/stories/StoriesController.h"
 #include "ui/stories/ViewerListController.h"
@@ -28,6 +29,7 @@ void RegisterAppControllers(host::ControllerRegistry& registry) {
              &MyStoriesController::Register,
              &StoryItemGridController::Register,
              &RecentStoryViewersController::Register,
+             &ActiveStoryController::Register,
              &StoriesController::Register,
              &RegisterViewerListControllers,
          })
