@@ -9,6 +9,7 @@
 #include "host/scene/Element.h"
 #include "host/scene/Scene.h"
 #include "host/scene/InputField.h"
+#include "host/scene/ScrollRect.h"
 #include "host/scene/Text.h"
 #include "main/OrbilanApp.h"
 #include "ui/dashboard/AnalysisController.h"
@@ -17,7 +18,9 @@
 #include "session/SessionShell.h"
 #include "ui/shell/LoadingFixedController.h"
 #include "ui/screens/LoginInstagramController.h"
+#include "ui/stories/ActiveStoryController.h"
 #include "ui/stories/MyStoriesController.h"
+#include "ui/stories/StoriesController.h"
 
 namespace orbilan {
 
@@ -120,6 +123,72 @@ public:
                 Visit(name);
             }
         }
+        TapPath(canvas, "Main/Footer/Tab0");
+        return Wait("the dashboard", [&] { return BodyName(app_) == "AnalysisUI"; });
+    }
+
+    // "RecentStoryViewersUI" from the dashboard's item: the rows, the new ones on top, then back (which saves).
+    void VisitRecentViewers(const std::string& shot) {
+        app_.Canvas().PushNextBodyUI("RecentStoryViewersUI");
+        Shot(shot);
+        app_.Back();
+        Wait("the screen to close", [&] { return app_.Canvas().NextBodiesCount() == 0; });
+    }
+
+    // "ActiveStoryUI" on each tab, then the second story with a name typed into the filter; "StoriesUI"
+    // scrolled until the tray has shown every reel.
+    bool VisitCurrentStories() {
+        app_.Canvas().PushNextBodyUI("ActiveStoryUI");
+        auto active = [&]() -> ActiveStoryController* {
+            host::Element* top = app_.Canvas().GetCurrentNextBodyUI();
+            return top ? top->GetComponent<ActiveStoryController>() : nullptr;
+        };
+        if (!Wait("the active stories", [&] { return active() && active()->Ready(); })) return false;
+        host::Element& screen = active()->GetElement();
+        host::ScrollRect* strip = screen.Find("Content/TabStrip")->GetComponent<host::ScrollRect>();
+        for (int tab = 4; tab >= 0; --tab) {
+            strip->SetHorizontalNormalizedPosition(static_cast<float>(tab) / 4.0f);
+            app_.Step();
+            TapPath(screen, "Content/TabStrip/Tabs/Tab" + std::to_string(tab));
+            for (int i = 0; i < 3; ++i) app_.Step();
+            std::printf("demo: ActiveStoryUI tab %d lists %zu accounts\n", tab, active()->ShownAccounts().size());
+        }
+        Shot("ActiveStoryUI");
+        if (auto* selector = screen.Find("Content/Selector")) {
+            if (auto* pages = selector->GetComponent<host::ScrollSnapRect>()) pages->SetPage(1);
+        }
+        for (int i = 0; i < 30; ++i) app_.Step();
+        const std::vector<const Follower*> shown = active()->ShownAccounts();
+        if (auto* filter = screen.Find("Content/Filter")) {
+            if (auto* field = filter->GetComponent<host::InputField>(); field && !shown.empty()) {
+                const std::string name = shown.front()->Username.value_or("").substr(0, 4);
+                field->SetText(name);
+                std::printf("demo: ActiveStoryUI second story filtered by \"%s\": %zu of %zu accounts\n", name.c_str(),
+                            active()->ShownAccounts().size(), shown.size());
+            }
+        }
+        Shot("ActiveStoryUI-filtered");
+        app_.Back();
+        Wait("the screen to close", [&] { return app_.Canvas().NextBodiesCount() == 0; });
+
+        host::Element& canvas = app_.Canvas().GetElement();
+        TapPath(canvas, "Main/Footer/Tab2");
+        auto tray = [&]() -> StoriesController* {
+            host::Element* body = app_.Canvas().GetCurrentBodyUI();
+            return body ? body->GetComponent<StoriesController>() : nullptr;
+        };
+        if (!Wait("the story tray", [&] { return tray() && !tray()->IsLoading(); })) return false;
+        size_t shownTiles = 0;
+        for (int page = 0; page < 20 && tray() && tray()->TileCount() > shownTiles; ++page) {
+            shownTiles = tray()->TileCount();
+            if (auto* scroll = app_.Canvas().GetCurrentBodyUI()->Find("Scroll")) {
+                if (auto* view = scroll->GetComponent<host::ScrollRect>()) view->SetVerticalNormalizedPosition(0.0f);
+            }
+            for (int i = 0; i < 12; ++i) app_.Step(0.1);
+            Wait("a tray page", [&] { return !tray()->IsLoading() || tray()->TileCount() == shownTiles; });
+        }
+        std::printf("demo: StoriesUI shows %zu reels\n", tray() ? tray()->TileCount() : size_t{0});
+        Shot("StoriesUI");
         TapPath(canvas, "Main/Footer/Tab0");
         return Wait("the dashboard", [&] { return BodyName(app_) == "AnalysisUI"; });
     }
@@ -245,7 +314,10 @@ int RunHeadlessDemo(OrbilanApp& app, const DemoCredentials& credentials, const s
     demo.Shot("AnalysisUI");
     demo.ShootAndClosePopUp();
     const bool stories = finished && demo.VisitMyStories("MyStoriesUI", true);
-    const bool refreshed = stories && demo.RefreshAfterTheLock(indicator);
+    if (finished) demo.VisitRecentViewers("RecentStoryViewersUI");
+    const bool current = stories && demo.VisitCurrentStories();
+    const bool refreshed = current && demo.RefreshAfterTheLock(indicator);
+    if (refreshed) demo.VisitRecentViewers("RecentStoryViewersUI-refreshed");
 
     demo.Visit("SettingsUI");
     demo.Visit("TermsConditionsUI");

@@ -5,6 +5,7 @@
 #include "host/platform/Log.h"
 #include "host/platform/Texture2D.h"
 #include "host/scene/Element.h"
+#include "host/scene/Image.h"
 #include "host/scene/RecyclingListView.h"
 #include "host/templates/TemplateLoader.h"
 #include "session/InstagramController.h"
@@ -134,6 +135,11 @@ void RecentStoryViewersController::BindRow(host::Element& row, size_t index) {
     }
     item->context = &rowContext_;
     item->Bind(entry, entriesAlive_);
+    // Every row here shows its story's picture at the right edge: the new marker stands left of it.
+    if (item->isNewImage && item->storyThumbnail) {
+        item->isNewImage->Rect().anchoredPosition.x =
+            item->storyThumbnail->GetElement().Rect().anchoredPosition.x - item->storyThumbnail->GetElement().Rect().sizeDelta.x - 12;
+    }
 }
 
 const std::shared_ptr<host::Sprite>& RecentStoryViewersController::Placeholder() {

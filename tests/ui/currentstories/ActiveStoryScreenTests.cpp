@@ -27,8 +27,12 @@ protected:
         for (const Follower* account : Screen().ShownAccounts()) ids.push_back(account->Id);
         return ids;
     }
+    // Scrolls the tab strip as a finger would so the tab is in view, then taps it.
     void Tab(int id) {
-        app.Tap("NextBody/ActiveStoryUI/Content/Tabs/Tab" + std::to_string(id));
+        app.Require("NextBody/ActiveStoryUI/Content/TabStrip").GetComponent<host::ScrollRect>()->SetHorizontalNormalizedPosition(
+            static_cast<float>(id) / 4.0f);
+        app.Frame();
+        app.Tap("NextBody/ActiveStoryUI/Content/TabStrip/Tabs/Tab" + std::to_string(id));
         app.Frames(2);
     }
     host::InputField& Filter() { return *app.Require("NextBody/ActiveStoryUI/Content/Filter").GetComponent<host::InputField>(); }
