@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "SimProfiles.h"
+#include "ui/profile/OtherUserController.h"
+
+namespace orbilan::test {
+namespace {
+
+class OtherUserScreenTest : public SimProfileTest {
+protected:
+    OtherUserController& Open(const std::string& username) {
+        OtherUserController* screen = OtherUserController::Open(app->Canvas(), username);
+        if (!screen) throw std::runtime_error("OtherUserUI did not open");
+        app->Settle();
+        return *screen;
+    }
+    bool Loaded(OtherUserController& screen) {
+        return Until([&] { return screen.GetUser().has_value() && app->PopUpName().empty(); });
+    }
+    std::string Text(const std::string& path) { return app->TextAt("NextBody/OtherUserUI/Content/" + path); }
+    host::Element* Find(const std::string& path) { return app->Top().Find("Content/" + path); }
+};
+
+TEST_F(OtherUserScreenTest, TheRelationBadgeAndTheLoadingPopUp) {
+    struct Case {
+        const char* username;
+        const char* badge;  // empty: no badge
+    };
+    const Case cases[] = {{"mutual.one", "You follow each other"},
+                          {"fan.two", "Follows you"},
+                          {"idol.three", "You follow this account"},
+                          {"stranger.four", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.username);
+        OtherUserController& screen = Open(c.username);
+        EXPECT_EQ(app->PopUpName(), "LoadingScreenUI");
+        ASSERT_TRUE(Loaded(screen));
+        EXPECT_EQ(Text("Profile/UserName"), c.username);
+        EXPECT_EQ(Text("Stats/FollowerRatio/Number"), "2.50") << "250 followers, 100 followings";
+        host::Element* badge = Find("Relation");
+        ASSERT_NE(badge, nullptr);
+        EXPECT_EQ(badge->ActiveSelf(), std::string(c.badge) != "");
+        if (*c.badge) EXPECT_EQ(Text("Relation/Text"), c.badge);
+        app->Back();
+        app->Settle();
+    }
+}
+
+TEST_F(OtherUserScreenTest, APrivateAccountTheUserDoesNotFollowShowsItsNoticeAndAsksNoPage) {
+    OtherUserController& screen = Open("stranger.four");
+    ASSERT_TRUE(Loaded(screen));
+    app->Run(3.0);
+    EXPECT_EQ(Text("Stats/EngagementRate/Number"), "?");
+    EXPECT_EQ(Text("Stats/AverageLikes/Number"), "?");
+    EXPECT_EQ(Text("Stats/FollowerRatio/Number"), "2.50");
+    ASSERT_NE(Find("Private"), nullptr);
+    EXPECT_TRUE(Find("Private")->ActiveSelf());
+    EXPECT_EQ(Find("Loading"), nullptr);
+    EXPECT_EQ(screen.Grid().Count(), 0u);
+    EXPECT_EQ(PageRequests(304), 0u);
+
+    // A private account the user follows is shown like a public one.
+    app->Back();
+    app->Settle();
+    OtherUserController& followed = Open("idol.three");
+    ASSERT_TRUE(Until([&] { return followed.Grid().Count() == 5; }));
+    EXPECT_EQ(app->Top().Find("Content/Private"), nullptr);
+}
+
+TEST_F(OtherUserScreenTest, PagesComeAtTheBottomAndTheLastWithTheOneBeforeIt) {
+    OtherUserController& fifteen = Open("mutual.one");
+    ASSERT_TRUE(Until([&] { return fifteen.Grid().Count() == 15; }));
+    EXPECT_FALSE(Text("Stats/AverageLikes/Number").empty());
+    app->ScrollToBottom(*fifteen.scrollRect);
+    app->Run(2.0);
+    EXPECT_EQ(fifteen.Grid().Count(), 15u);
+    EXPECT_EQ(PageRequests(301), 1u);
+    app->Back();
+    app->Settle();
+
+    OtherUserController& fifty = Open("fan.two");
+    ASSERT_TRUE(Until([&] { return fifty.Grid().Count() == 21; }));
+    EXPECT_EQ(PageRequests(302), 2u) << "the second page is fetched ahead";
+    app->Run(1.0);
+    EXPECT_EQ(fifty.Grid().Count(), 21u) << "the next page waits for the bottom";
+    app->ScrollToBottom(*fifty.scrollRect);
+    ASSERT_TRUE(Until([&] { return fifty.Grid().Count() == 50; }));
+    EXPECT_EQ(PageRequests(302), 3u);
+    const auto posts = simulator.PostsOf(302);
+    std::vector<std::string> expected;
+    for (const auto& post : posts) expected.push_back(post.id);
+    EXPECT_EQ(ProfileHarness::Ids(fifty.Grid().Posts()), expected);
+    EXPECT_FALSE(fifty.IsMoreAvailable());
+}
+
+TEST_F(OtherUserScreenTest, AnAccountWithoutProfileOrPostsEndsItsLoading) {
+    OtherUserController& gone = Open("nobody.here");
+    ASSERT_TRUE(Until([&] { return app->PopUpName().empty(); })) << "the loading pop-up closes";
+    EXPECT_FALSE(gone.GetUser());
+    ASSERT_NE(Find("Unavailable"), nullptr);
+    EXPECT_TRUE(Find("Unavailable")->ActiveSelf());
+    app->Back();
+    app->Settle();
+    EXPECT_EQ(app->TopName(), "");
+
+    OtherUserController& quiet = Open("quiet.five");
+    ASSERT_TRUE(Until([&] { return !quiet.IsMoreAvailable() && PageRequests(305) == 1 && app->PopUpName().empty(); }));
+    app->Run(2.0);
+    EXPECT_EQ(Text("Stats/EngagementRate/Number"), "") << "no posts: the texts stay empty";
+    EXPECT_EQ(Text("Stats/FollowerRatio/Number"), std::string("\u2013")) << "no followings";
+}
+
+TEST_F(OtherUserScreenTest, ClosingWhileAPageIsUnderWayLeavesNothingBehind) {
+    sim::Fault hang;
+    hang.endpoint = sim::Endpoint::Medias;
+    hang.kind = sim::FaultKind::Hang;
+    hang.page = 1;
+    simulator.AddFault(hang);
+    Open("fan.two");
+    ASSERT_TRUE(Until([&] { return PageRequests(302) == 2; }));
+    app->Back();
+    app->Settle();
+    EXPECT_EQ(app->TopName(), "");
+    simulator.ReleaseHangs();
+    ASSERT_TRUE(Until([&] { return app->Captured().Contains("Media page counting: 21") && PageRequests(302) >= 3; }));
+    app->Run(2.0);
+    EXPECT_EQ(app->PopUpName(), "");
+}
+
+TEST_F(OtherUserScreenTest, AFailingPageShowsOneErrorAndTheScreenGoesOn) {
+    sim::Fault failing;
+    failing.endpoint = sim::Endpoint::Medias;
+    failing.kind = sim::FaultKind::Status;
+    failing.status = 500;
+    failing.page = 2;
+    failing.times = 3;
+    simulator.AddFault(failing);
+    OtherUserController& screen = Open("fan.two");
+    ASSERT_TRUE(Until([&] { return screen.Grid().Count() == 21; }));
+    app->ScrollToBottom(*screen.scrollRect);
+    ASSERT_TRUE(Until([&] { return app->PopUpName() == "ErrorUI"; }));
+    ASSERT_TRUE(Until([&] { return screen.Grid().Count() == 50; }));
+    EXPECT_EQ(app->PopUpName(), "ErrorUI") << "the error stays until the user closes it";
+    EXPECT_EQ(app->Captured().Count("GetMediasByUserId() Errors 3"), 1u);
+}
+
+}  // namespace
+}  // namespace orbilan::test
