@@ -12,6 +12,7 @@
 #include "host/scene/ScrollRect.h"
 #include "host/scene/Text.h"
 #include "main/OrbilanApp.h"
+#include "main/ProfileDemo.h"
 #include "ui/dashboard/AnalysisController.h"
 #include "ui/shell/CanvasController.h"
 #include "session/InstagramController.h"
@@ -319,9 +320,12 @@ int RunHeadlessDemo(OrbilanApp& app, const DemoCredentials& credentials, const s
     const bool refreshed = current && demo.RefreshAfterTheLock(indicator);
     if (refreshed) demo.VisitRecentViewers("RecentStoryViewersUI-refreshed");
 
+    const bool profiles = RunProfileDemo(
+        app, {[&](const char* what, const std::function<bool()>& done) { return demo.Wait(what, done); },
+              [&](const std::string& name) { demo.Shot(name); }});
     demo.Visit("SettingsUI");
     demo.Visit("TermsConditionsUI");
-    return finished && refreshed ? 0 : 1;
+    return finished && refreshed && profiles ? 0 : 1;
 }
 
 }  // namespace orbilan

@@ -98,6 +98,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "orbilan: headless runs the demo only; add --demo\n");
             return 2;
         }
+        // The headless demo's saved pictures go next to its screenshots, not into the desktop's pictures.
+        if (options.headless && !options.picturesDir) options.picturesDir = (std::filesystem::path(shots) / "gallery").string();
         int code = 0;
         {
             orbilan::OrbilanApp app(options);

@@ -61,6 +61,10 @@ public:
     const std::optional<User>& GetUser() const { return user; }
     const PostGrid& Grid() const { return grid_; }
     bool IsMoreAvailable() const { return pager_ && pager_->IsMoreAvailable(); }
+    // Every page the account has is in the grid (or it has none to show).
+    bool AllPostsShown() const {
+        return pager_ && pager_->IsLoaded() && !pager_->IsMoreAvailable() && !pager_->IsFetchingPage();
+    }
 
 private:
     host::Routine LoadUserData(std::string username);

@@ -35,6 +35,7 @@ host::Routine OtherUserPager::LoadFirstMedias() {
     }
     log_.Info("LoadFirstMedias " + std::to_string(mediasPage->list.size()));
     isMoreAvailable = true;
+    loaded = true;
     if (hooks_.firstMediasLoaded) hooks_.firstMediasLoaded(*mediasPage);
 }
 

@@ -40,6 +40,8 @@ public:
     bool IsMoreAvailable() const { return isMoreAvailable; }
     // A bottom reach is waiting for the page after the one it showed.
     bool IsFetchingPage() const { return fetchingPage; }
+    // The first page and the one after it are in (LoadFirstMedias is done).
+    bool IsLoaded() const { return loaded; }
     // Shows the held page and fetches the one after it; the last page is shown together with the one before it.
     void StartShowNextPosts();
 
@@ -57,6 +59,7 @@ private:
     std::optional<Page<Media>> nextMediasPage;
     bool isMoreAvailable = false;
     bool fetchingPage = false;
+    bool loaded = false;
 };
 
 }  // namespace orbilan

@@ -59,7 +59,12 @@ TEST_F(PostPopUpTest, ATappedPostShowsItsCountsAndSavesOnlyTheLoadedPictureKeepi
     app->Tap("Popups/PostUI/Card/Download");
     app->Clock().Advance(30);
     post.ClickDownload();
-    ASSERT_TRUE(Until([&] { return app->Captured().Contains("Picture saved to") && Saved().size() == 2; }));
+    auto savedLines = [&] {
+        size_t n = 0;
+        for (const auto& line : app->Captured().Lines()) n += line.rfind("Picture saved to ", 0) == 0;
+        return n;
+    };
+    ASSERT_TRUE(Until([&] { return savedLines() == 2; }));
     EXPECT_EQ(Saved(), (std::vector<std::string>{minute + "-2.png", minute + ".png"}));
 
     app->Back();
