@@ -64,6 +64,8 @@ protected:
             }(app->Session(), &signedIn),
             nullptr);
         ASSERT_TRUE(Until([&] { return signedIn; }));
+        // The run has published the followers (the relation badge reads them) and the posts.
+        ASSERT_TRUE(Until([&] { return app->Canvas().LoadingFixed().GetStep() >= 6; })) << app->Captured().AllText();
         ASSERT_TRUE(Until([&] { return app->Captured().Contains(">>> GetMyMedias() 12"); })) << app->Captured().AllText();
         app->Frames(3);
     }
