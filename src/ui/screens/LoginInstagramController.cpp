@@ -38,6 +38,13 @@ std::string LoginInstagramController::TrimWhitespace(std::string_view text) {
     return std::string(text.substr(begin, end - begin));
 }
 
+void LoginInstagramController::Awake() {
+    // The session's sign-in message is for the form on top of the stack.
+    logErrors_.Listen(*this, CanvasController::Of(*this).onLogError, [this](const std::string& message) {
+        if (CanvasController::Of(*this).GetCurrentNextBodyUI() == &GetElement()) ShowLogError(message);
+    });
+}
+
 void LoginInstagramController::Start() { ShowLogError(""); }
 
 void LoginInstagramController::ShowLogError(const std::string& errorMessage) {

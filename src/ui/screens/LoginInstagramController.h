@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "host/scene/Geometry.h"
+#include "ui/shell/CanvasController.h"
 #include "ui/shell/NextBodyBehaviour.h"
 
 namespace host {
@@ -40,10 +41,12 @@ public:
     // Leading and trailing white space removed: ASCII and the Unicode spaces phone keyboards insert.
     static std::string TrimWhitespace(std::string_view text);
 
+    void Awake() override;
     void Start() override;
 
 private:
     host::Routine LogInAfterDelay();
+    ShellListener logErrors_;
 };
 
 }  // namespace orbilan

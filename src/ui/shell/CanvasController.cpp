@@ -1,36 +1,25 @@
 #include "ui/shell/CanvasController.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <sstream>
 #include <stdexcept>
 
-#include "host/async/AsyncContext.h"
-#include "host/async/Awaiters.h"
-#include "host/platform/Device.h"
 #include "host/platform/Log.h"
 #include "host/scene/CanvasGroup.h"
 #include "host/scene/Element.h"
 #include "host/scene/Scene.h"
-#include "host/scene/Text.h"
 #include "host/templates/TemplateLoader.h"
 #include "ui/localization/LocalizationManager.h"
 #include "ui/localization/LocalizedText.h"
 #include "ui/shell/BackKeyHandler.h"
 #include "ui/shell/FooterController.h"
-#include "ui/shell/InputManager.h"
 #include "ui/shell/LoadingFixedController.h"
 #include "ui/shell/NextBodyBehaviour.h"
-#include "ui/shell/PopUpController.h"
-#include "ui/screens/LoginInstagramController.h"
 
 namespace orbilan {
 
 namespace {
 
 constexpr const char* DASHBOARD = "AnalysisUI";
-constexpr const char* SIGN_IN_FORM = "LoginInstagramUI";
-constexpr const char* HEADER_TEXT_PATH = "HeaderLoading/PercentText";
 
 host::Element& Require(host::Element& root, std::string_view path) {
     host::Element* e = root.Find(path);
@@ -50,11 +39,6 @@ T& RequireComponent(host::Element& root, std::string_view path) {
 // The back-key handler of a screen: on its root or, failing that, anywhere below it.
 IBackKeyHandler* BackHandlerOf(const host::Element& screen) {
     return screen.GetComponentInChildren<IBackKeyHandler>();
-}
-
-double Now() {
-    const host::AsyncContext* ctx = host::AsyncContext::Current();
-    return ctx ? ctx->EngineTime() : 0.0;
 }
 
 }  // namespace
@@ -87,29 +71,16 @@ void CanvasController::Awake() {
     nextBodyTransform = &Require(root, "NextBody");
     popupsTransform = &Require(root, "Popups");
     lifoNextBodysUI.clear();
-    canUpdateData = true;
-    if (host::Scene* scene = GetScene()) {
-        const float v = static_cast<float>(scene->ScreenHeight()) * host::Scene::CANVAS_WIDTH /
-                        static_cast<float>(scene->ScreenWidth());
-        std::ostringstream line;
-        line << ">>> offsetMax " << v;
-        Services().Log().Info(line.str());
-        offsetMax = ComputeOffsetMax(scene->ScreenWidth(), scene->ScreenHeight());
-    }
-}
-
-float CanvasController::ComputeOffsetMax(int screenWidth, int screenHeight) {
-    const float v = static_cast<float>(screenHeight) * host::Scene::CANVAS_WIDTH / static_cast<float>(screenWidth);
-    return v > DASHBOARD_DESIGN_HEIGHT ? 0.0f : DASHBOARD_DESIGN_HEIGHT - v;
+    if (host::Scene* scene = GetScene()) pullToRefresh.Init(*scene, Services().Log());
 }
 
 void CanvasController::OnDestroy() {
     // The screens go with the canvas; drop the references so nothing reaches them afterwards.
     currentBodyUI = nullptr;
     currentPopupUI = nullptr;
-    rectTransform = nullptr;
     lifoNextBodysUI.clear();
-    keepRunning = false;
+    pullToRefresh.Unbind();
+    pullToRefresh.StopAllRoutines();
 }
 
 host::Element& CanvasController::Instantiate(std::string_view folder, const std::string& name,
@@ -124,7 +95,7 @@ host::Element& CanvasController::Instantiate(std::string_view folder, const std:
 void CanvasController::DestroyBody() {
     if (currentBodyUI) currentBodyUI->Destroy();
     currentBodyUI = nullptr;
-    rectTransform = nullptr;
+    pullToRefresh.Unbind();
 }
 
 void CanvasController::ReplaceBody(const std::string& name) {
@@ -142,7 +113,6 @@ void CanvasController::LoadBodyUI(const std::string& name) {
         BindDashboard();
     } else {
         loadingFixed->Show(false);
-        keepRunning = false;
     }
 }
 
@@ -156,8 +126,7 @@ void CanvasController::ResetApp() {
 }
 
 void CanvasController::BindDashboard() {
-    rectTransform = currentBodyUI;
-    StartRoutine(PullToRefresh(++pullGeneration));
+    pullToRefresh.Bind(*currentBodyUI);
     loadingFixed->Show(loadingFixed->GetStep() <= LoadingFixedController::STEP_MAX);
 }
 
@@ -233,17 +202,6 @@ void CanvasController::ThrowAnalysisQueries() {
 // ---------------------------------------------------------------------------------------------------------
 // What the session asks
 
-void CanvasController::ShowLogError(const std::string& message) {
-    host::Element* top = GetCurrentNextBodyUI();
-    if (!top || top->Name() != SIGN_IN_FORM) return;
-    if (auto* form = top->GetComponentInChildren<LoginInstagramController>()) form->ShowLogError(message);
-}
-
-void CanvasController::SetErrorPopUpText(const std::string& text) {
-    if (!currentPopupUI) return;
-    if (auto* error = currentPopupUI->GetComponent<ErrorUIController>()) error->SetData(text);
-}
-
 ILoadingIndicator& CanvasController::LoadingFixed() { return *loadingFixed; }
 
 std::string CanvasController::Localize(std::string_view key) const {
@@ -276,97 +234,21 @@ void CanvasController::HandleBackKey() {
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// Pull-to-refresh
+// Listeners of the screens
 
-float CanvasController::TopOffset() const { return rectTransform ? rectTransform->Rect().OffsetMax().y : 0.0f; }
-
-void CanvasController::SetTopOffset(float y) {
-    if (rectTransform) rectTransform->Rect().SetOffsetMax({0.0f, y});
+void ShellListener::Listen(const host::Behaviour& screen, host::Event<const std::string&>& event,
+                           std::function<void(const std::string&)> handler) {
+    Stop();
+    canvasLife_ = CanvasController::Of(screen).LifeToken();
+    event_ = &event;
+    id_ = event.AddListener([token = screen.LifeToken(), handler = std::move(handler)](const std::string& value) {
+        if (token.lock()) handler(value);
+    });
 }
 
-void CanvasController::DragDashboard(float fingerDeltaPixels, float lowerBound) {
-    // The body follows the finger: pixels become canvas units.
-    const float scale = GetScene() ? GetScene()->CanvasScale() : 1.0f;
-    const float y = TopOffset() - fingerDeltaPixels * scale;
-    SetTopOffset(y < lowerBound ? lowerBound : (y >= offsetMax ? offsetMax : y));
-}
-
-host::Text* CanvasController::HeaderText() const {
-    if (!rectTransform) return nullptr;
-    host::Element* e = rectTransform->Find(HEADER_TEXT_PATH);
-    return e ? e->GetComponent<host::Text>() : nullptr;
-}
-
-void CanvasController::SetHeaderText(const std::string& text) {
-    if (host::Text* header = HeaderText()) header->SetText(text);
-}
-
-host::Routine CanvasController::PullToRefresh(unsigned generation) {
-    keepRunning = true;
-    host::Vector2 previous;
-    host::Vector2 current;
-    while (true) {
-        // Idle: wait for a touch on the bare dashboard.
-        while (true) {
-            if (!PullMayRun(generation)) co_return;
-            if (lifoNextBodysUI.empty() && !currentPopupUI && GetScene() &&
-                InputManager::TryGetTouchPositionBegin(*GetScene(), previous))
-                break;
-            co_await host::NextFrame();
-        }
-        co_await host::NextFrame();
-        if (!PullMayRun(generation)) co_return;
-
-        const double touchTime = Now();
-        const bool refreshing = !loadingFixed->IsShown() && canUpdateData;
-        while (GetScene() && InputManager::TryGetTouchPositionHold(*GetScene(), current)) {
-            if (Now() - touchTime > LONG_DRAG_SECONDS) MainInteractable(false);
-            DragDashboard(previous.y - current.y, refreshing ? PULL_LIMIT : PULL_THRESHOLD);
-            previous = current;
-            if (refreshing)
-                SetHeaderText(Localize(TopOffset() < PULL_THRESHOLD ? "REFRESH_UI.DROP" : "REFRESH_UI.DRAG"));
-            co_await host::NextFrame();
-            if (!PullMayRun(generation)) co_return;
-        }
-
-        // Released.
-        if (refreshing && TopOffset() < PULL_THRESHOLD) {
-            loadingFixed->Show(true);
-            ThrowAnalysisQueries();
-            SetTopOffset(PULL_THRESHOLD);
-            SetHeaderText(Localize("REFRESH_UI.DRAG"));
-        } else if (TopOffset() < 0.0f) {
-            SetTopOffset(0.0f);
-        }
-        MainInteractable(true);
-    }
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Refresh lock
-
-void CanvasController::ResetTimerUpdateData() {
-    canUpdateData = false;
-    StartRoutine(Countdown(++countdownGeneration));
-}
-
-host::Routine CanvasController::Countdown(unsigned generation) {
-    const std::string prefix = Localize("REFRESH_UI.WAIT_REFRESH");
-    SetHeaderText("");
-    co_await host::WaitForSeconds(1.0);
-    int s = COUNTDOWN_UPDATE_SECONDS;
-    while (generation == countdownGeneration) {
-        if (canUpdateData) {
-            SetHeaderText(Localize("REFRESH_UI.DRAG"));
-            co_return;
-        }
-        --s;
-        canUpdateData = s <= 0;
-        char clock[16];
-        std::snprintf(clock, sizeof clock, "%02d:%02d", s / 60, s % 60);
-        SetHeaderText(prefix + clock);
-        co_await host::WaitForSeconds(1.0);
-    }
+void ShellListener::Stop() {
+    if (event_ && canvasLife_.lock()) event_->RemoveListener(id_);
+    event_ = nullptr;
 }
 
 }  // namespace orbilan

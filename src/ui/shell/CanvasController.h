@@ -1,12 +1,15 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/scene/Behaviour.h"
-#include "host/scene/Geometry.h"
+#include "host/scene/Event.h"
 #include "session/SessionShell.h"
+#include "ui/shell/PullToRefresh.h"
 #include "ui/shell/ScreenServices.h"
 
 namespace host {
@@ -22,20 +25,16 @@ class FooterController;
 class LoadingFixedController;
 
 // The one screen shell: the body under the footer, a last-in-first-out stack of screens above it and at most
-// one pop-up above everything, each made from a template by name. It also runs the dashboard's
-// pull-to-refresh gesture and the refresh lock with its countdown. Lives on the canvas root, which holds
-// "Main" (with "LoadingFixedPanel", "Body", "Footer"), "NextBody" and "Popups". Main thread only.
+// one pop-up above everything, each made from a template by name. Its PullToRefresh runs the dashboard's
+// gesture and the refresh lock. It knows no particular screen: screens subscribe to what the session tells
+// them through it. Lives on the canvas root, which holds "Main" (with "LoadingFixedPanel", "Body", "Footer"),
+// "NextBody" and "Popups". Main thread only.
 class CanvasController : public host::Behaviour, public ISessionShell {
 public:
     static constexpr std::string_view UI_RESOURCES_PATH = "UIPrefabs/";
-    static constexpr int COUNTDOWN_UPDATE_SECONDS = 180;
-    // Pull-to-refresh geometry, in canvas units of the dashboard body's top offset (negative = pulled down).
-    static constexpr float PULL_THRESHOLD = -110.0f;
-    static constexpr float PULL_LIMIT = -300.0f;
-    // Touches held longer than this are drags: taps under them must not reach the dashboard's buttons.
-    static constexpr double LONG_DRAG_SECONDS = 0.2;
-    // Canvas height (at 600 wide) the dashboard is laid out for; shorter screens may push it up.
-    static constexpr float DASHBOARD_DESIGN_HEIGHT = 918.0f;
+    static constexpr int COUNTDOWN_UPDATE_SECONDS = PullToRefresh::COUNTDOWN_UPDATE_SECONDS;
+    static constexpr float PULL_THRESHOLD = PullToRefresh::PULL_THRESHOLD;
+    static constexpr float PULL_LIMIT = PullToRefresh::PULL_LIMIT;
 
     // The shell of the canvas that holds `component`; throws std::logic_error when there is none.
     static CanvasController& Of(const host::Component& component);
@@ -73,15 +72,21 @@ public:
     void ThrowAnalysisQueries();
 
     // ---- Refresh lock ----
-    void ResetTimerUpdateData();
-    bool CanUpdateData() const { return canUpdateData; }
-    float OffsetMax() const { return offsetMax; }
-    static float ComputeOffsetMax(int screenWidth, int screenHeight);
+    void ResetTimerUpdateData() { pullToRefresh.ResetTimerUpdateData(); }
+    bool CanUpdateData() const { return pullToRefresh.CanUpdateData(); }
+    float OffsetMax() const { return pullToRefresh.OffsetMax(); }
+    static float ComputeOffsetMax(int screenWidth, int screenHeight) {
+        return PullToRefresh::ComputeOffsetMax(screenWidth, screenHeight);
+    }
 
     // ---- What the session asks of the screens ----
-    void ShowLogError(const std::string& message) override;
-    void SetErrorPopUpText(const std::string& text) override;
+    // Handed to the screens that subscribed: the sign-in form takes it when it is the top stacked screen.
+    void ShowLogError(const std::string& message) override { onLogError.Invoke(message); }
+    // Handed to the screens that subscribed: an error pop-up takes it when it is the current pop-up.
+    void SetErrorPopUpText(const std::string& text) override { onErrorPopUpText.Invoke(text); }
     ILoadingIndicator& LoadingFixed() override;
+    host::Event<const std::string&> onLogError;
+    host::Event<const std::string&> onErrorPopUpText;
 
     // Text of a key in the current language ("" without a localization).
     std::string Localize(std::string_view key) const;
@@ -98,16 +103,6 @@ private:
     void BindDashboard();
     void HandleBackKey();
 
-    host::Routine PullToRefresh(unsigned generation);
-    host::Routine Countdown(unsigned generation);
-    bool PullMayRun(unsigned generation) const { return keepRunning && generation == pullGeneration; }
-    // The dashboard's top offset, clamped to [lowerBound, offsetMax].
-    void DragDashboard(float fingerDeltaPixels, float lowerBound);
-    float TopOffset() const;
-    void SetTopOffset(float y);
-    host::Text* HeaderText() const;
-    void SetHeaderText(const std::string& text);
-
     IScreenServices* services_ = nullptr;
     host::CanvasGroup* mainGroup = nullptr;
     host::Element* bodyTransform = nullptr;
@@ -118,16 +113,26 @@ private:
     host::Element* currentBodyUI = nullptr;
     std::vector<host::Element*> lifoNextBodysUI;
     host::Element* currentPopupUI = nullptr;
-    bool keepRunning = false;
-    // The dashboard body the gesture moves; null when no dashboard is shown.
-    host::Element* rectTransform = nullptr;
-    bool canUpdateData = true;
-    float offsetMax = 0.0f;
+    PullToRefresh pullToRefresh{*this};
+};
 
-    // A new dashboard or a new countdown replaces the routine already running, so two never move the same
-    // body or race for the lock.
-    unsigned pullGeneration = 0;
-    unsigned countdownGeneration = 0;
+// A screen's handler on one of the shell's events, for as long as the screen lives: it is removed when the
+// screen goes (unless the canvas went first) and never runs for a screen that is gone.
+class ShellListener {
+public:
+    ShellListener() = default;
+    ShellListener(const ShellListener&) = delete;
+    ShellListener& operator=(const ShellListener&) = delete;
+    ~ShellListener() { Stop(); }
+
+    void Listen(const host::Behaviour& screen, host::Event<const std::string&>& event,
+                std::function<void(const std::string&)> handler);
+    void Stop();
+
+private:
+    host::Event<const std::string&>* event_ = nullptr;
+    int id_ = 0;
+    std::weak_ptr<const void> canvasLife_;
 };
 
 }  // namespace orbilan

@@ -12,6 +12,12 @@ void ErrorUIController::SetData(const std::string& textError) {
     if (auto* text = GetElement().GetComponentInChildren<host::Text>()) text->SetText(textError);
 }
 
+void ErrorUIController::Awake() {
+    errorTexts_.Listen(*this, CanvasController::Of(*this).onErrorPopUpText, [this](const std::string& text) {
+        if (CanvasController::Of(*this).GetCurrentPopUp() == &GetElement()) SetData(text);
+    });
+}
+
 void AboutViewersController::ClosePopUp() { CanvasController::Of(*this).ClosePopUp(); }
 
 }  // namespace orbilan

@@ -4,6 +4,7 @@
 
 #include "host/scene/Behaviour.h"
 #include "ui/shell/BackKeyHandler.h"
+#include "ui/shell/CanvasController.h"
 
 namespace orbilan {
 
@@ -18,6 +19,11 @@ public:
 class ErrorUIController : public PopUpController {
 public:
     void SetData(const std::string& textError);
+    // Takes the session's error text while it is the current pop-up.
+    void Awake() override;
+
+private:
+    ShellListener errorTexts_;
 };
 
 // The story-viewers explanation: closed by its button only, the back key leaves it open.
