@@ -50,6 +50,8 @@ struct AppOptions {
     // Extra sink (tests capture the log); the console sink is added unless quiet.
     std::shared_ptr<host::ILogSink> logSink;
     bool quiet = false;
+    // The console also shows chatter (lines that come with every keystroke, such as cancelled searches).
+    bool verbose = false;
     // The folder of the desktop gallery (saved post pictures); the desktop's pictures folder when absent.
     std::optional<std::string> picturesDir;
 };

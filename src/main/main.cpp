@@ -20,7 +20,7 @@ namespace {
 void Usage() {
     std::puts(
         "usage: orbilan [--demo] [--headless] [--shots DIR] [--scenario FILE] [--origin URL]\n"
-        "               [--data-dir DIR] [--size WxH] [--language CODE]\n"
+        "               [--data-dir DIR] [--size WxH] [--language CODE] [--verbose]\n"
         "  --demo           start the service simulator with the demo scenario and use it\n"
         "  --headless       no window: run the demo and save screenshots (also when there is no display)\n"
         "  --shots DIR      where the headless demo saves its screenshots (default: demo-shots)\n"
@@ -28,7 +28,8 @@ void Usage() {
         "  --origin URL     the service's web origin (also ORBILAN_SERVICE_ORIGIN)\n"
         "  --data-dir DIR   the private data folder (also ORBILAN_DATA_DIR)\n"
         "  --size WxH       window size in pixels (default 540x960)\n"
-        "  --language CODE  the phone's language for a first start (en, da, de, es, fr, it, pt, tr)");
+        "  --language CODE  the phone's language for a first start (en, da, de, es, fr, it, pt, tr)\n"
+        "  --verbose        the console also shows lines that come with every keystroke (cancelled searches)");
 }
 
 }  // namespace
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
         else if (arg == "--origin") options.serviceOrigin = value();
         else if (arg == "--data-dir") options.dataDir = value();
         else if (arg == "--language") options.systemLanguage = value();
+        else if (arg == "--verbose") options.verbose = true;
         else if (arg == "--size") {
             const std::string v = value();
             if (std::sscanf(v.c_str(), "%dx%d", &options.width, &options.height) != 2 || options.width < 200 ||

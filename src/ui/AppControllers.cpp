@@ -6,6 +6,7 @@
 #include "ui/localization/LocalizationRegistry.h"
 #include "ui/profile/ProfileControllers.h"
 #include "ui/screens/SettingsController.h"
+#include "ui/search/SearchController.h"
 #include "ui/shell/ShellRegistry.h"
 #include "ui/stories/MyStoriesController.h"
 #include "ui/stories/StoryItemGridController.h"
@@ -32,6 +33,7 @@ void RegisterAppControllers(host::ControllerRegistry& registry) {
              &ActiveStoryController::Register,
              &StoriesController::Register,
              &RegisterViewerListControllers,
+             &SearchController::Register,
          })
         registerTypes(registry);
 }

@@ -22,6 +22,13 @@ void Log::Write(LogLevel level, std::string_view line) {
     for (auto& s : sinks_) s->Write(level, line);
 }
 
+void Log::Chatter(LogLevel level, std::string_view line) {
+    std::lock_guard lock(mutex_);
+    for (auto& s : sinks_) {
+        if (s->WantsChatter()) s->Write(level, line);
+    }
+}
+
 void Log::AddSink(std::shared_ptr<ILogSink> sink) {
     std::lock_guard lock(mutex_);
     sinks_.push_back(std::move(sink));

@@ -18,6 +18,8 @@ public:
     virtual ~ILogSink() = default;
     // Called with the logger's lock held: sinks need no locking of their own and must not log.
     virtual void Write(LogLevel level, std::string_view line) = 0;
+    // Whether the sink takes chatter (see Log::Chatter).
+    virtual bool WantsChatter() const { return true; }
 };
 
 // One logger with several sinks, safe to use from any thread.
@@ -27,6 +29,9 @@ public:
     void Warning(std::string_view line) { Write(LogLevel::Warning, line); }
     void Error(std::string_view line) { Write(LogLevel::Error, line); }
     void Write(LogLevel level, std::string_view line);
+    // A line that comes in bursts with the user's own typing or scrolling: kept by every sink but a console
+    // that was not asked to be verbose, so a terminal does not fill while someone types.
+    void Chatter(LogLevel level, std::string_view line);
 
     void AddSink(std::shared_ptr<ILogSink> sink);
     void RemoveSink(const ILogSink* sink);
@@ -38,7 +43,12 @@ private:
 
 class ConsoleSink final : public ILogSink {
 public:
+    explicit ConsoleSink(bool verbose = false) : verbose_(verbose) {}
     void Write(LogLevel level, std::string_view line) override;
+    bool WantsChatter() const override { return verbose_; }
+
+private:
+    bool verbose_;
 };
 
 // Appends to a file (in the data folder, usually), readable by the user only; flushed after every line.

@@ -89,7 +89,13 @@ public:
         if (!screen) throw std::runtime_error("the top screen is no account list");
         return *screen;
     }
-    host::RecyclingListView& List() { return *Screen().ScrollRect(); }
+    // The top screen's recycling list.
+    host::RecyclingListView& List() {
+        host::Element* top = Canvas().GetCurrentNextBodyUI();
+        auto* list = top ? top->GetComponentInChildren<host::RecyclingListView>() : nullptr;
+        if (!list) throw std::runtime_error("the top screen has no list");
+        return *list;
+    }
     // Scrolls to the bottom and lets the batch routine see it.
     void ScrollToBottom() {
         List().SetVerticalNormalizedPosition(0.0f);

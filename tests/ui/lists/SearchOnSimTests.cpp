@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ListsHarness.h"
+#include "host/scene/InputField.h"
+#include "sim/Simulator.h"
+#include "ui/search/SearchController.h"
+
+namespace orbilan::test {
+namespace {
+
+sim::Account SimPerson(int64_t id, std::string username, std::string fullName) {
+    sim::Account account;
+    account.id = id;
+    account.username = std::move(username);
+    account.fullName = std::move(fullName);
+    return account;
+}
+
+// 25 "river" accounts, 3 "stone" accounts, a few followers.
+sim::Scenario SearchScenario() {
+    sim::Scenario s;
+    s.seed = 5;
+    s.now = 1'700'000'000;
+    s.pageSize = 10;
+    s.me = SimPerson(7100, "me.search", "Me Searching");
+    s.password = "pw-search-7";
+    for (int64_t i = 0; i < 25; ++i) s.accounts.push_back(SimPerson(200 + i, "river" + std::to_string(i), "River " + std::to_string(i)));
+    for (int64_t i = 0; i < 3; ++i) s.accounts.push_back(SimPerson(300 + i, "stone" + std::to_string(i), "Stone " + std::to_string(i)));
+    s.followers = {200, 201, 300};
+    s.followings = {200};
+    return s;
+}
+
+class SearchOnSim : public ::testing::Test {
+protected:
+    void SetUp() override {
+        simulator.Start();
+        app = std::make_unique<ListsHarness>(simulator.Origin());
+        ASSERT_TRUE(app->SignIn("me.search", "pw-search-7"));
+        host::Element* magnifier = app->Canvas().GetCurrentBodyUI()->Find("TitleBar/Search");
+        ASSERT_NE(magnifier, nullptr);
+        app->Tap(*magnifier);
+        app->Settle();
+        ASSERT_EQ(app->TopName(), "SearchUI");
+        screen = app->Canvas().GetCurrentNextBodyUI()->GetComponent<SearchController>();
+        field = app->Require("NextBody/SearchUI/Content/Search").GetComponent<host::InputField>();
+    }
+
+    void Type(const std::string& text) {
+        field->SetText(text);
+        app->Frame();
+    }
+    bool Settled() {
+        return app->GetEngine().StepUntil([&] { return !screen->SearchInFlight(); }, 0.05, 4000);
+    }
+    bool HintShown() { return screen->infoText->ActiveSelf(); }
+    bool ResultsShown() { return screen->scrollBack->ActiveSelf(); }
+    std::vector<std::string> Shown() {
+        std::vector<std::string> names;
+        for (const auto& r : screen->Results()) names.push_back(r.follower->Username.value_or(""));
+        return names;
+    }
+    size_t Cancelled() { return app->Captured().Count(SearchController::CANCELLED_LINE); }
+
+    sim::Simulator simulator{SearchScenario()};
+    std::unique_ptr<ListsHarness> app;
+    SearchController* screen = nullptr;
+    host::InputField* field = nullptr;
+};
+
+TEST_F(SearchOnSim, QuickTypingCancelsTheSearchesInFlightAndTheLastFillsTheGrid) {
+    sim::Fault slow;
+    slow.endpoint = sim::Endpoint::TopSearch;
+    slow.kind = sim::FaultKind::Delay;
+    slow.delayMs = 400;
+    slow.times = 3;
+    simulator.AddFault(slow);
+
+    Type("s");
+    Type("st");
+    Type("sto");
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(simulator.Requests(sim::Endpoint::TopSearch).size(), 3u);
+    EXPECT_EQ(Cancelled(), 2u);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"stone0", "stone1", "stone2"}));
+    EXPECT_FALSE(HintShown());
+    EXPECT_TRUE(ResultsShown());
+    EXPECT_EQ(app->Row(0).userNameText->GetText(), "stone0");
+}
+
+TEST_F(SearchOnSim, TwentyFiveMatchesShowTenAndNoMatchEmptiesTheGrid) {
+    Type("river");
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(Shown().size(), 10u);
+    EXPECT_EQ(app->List().Count(), 10u);
+
+    Type("nobody-like-this");
+    ASSERT_TRUE(Settled());
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(app->List().Count(), 0u);
+    EXPECT_TRUE(ResultsShown()) << "the empty result area";
+}
+
+TEST_F(SearchOnSim, TheEmptyTextShowsTheHintAndStillSearches) {
+    Type("stone");
+    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(ResultsShown());
+    simulator.ClearRequests();
+
+    Type("");
+    EXPECT_TRUE(HintShown());
+    EXPECT_FALSE(ResultsShown());
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(simulator.Requests(sim::Endpoint::TopSearch).size(), 1u);
+    EXPECT_TRUE(HintShown()) << "its answer never hides the hint";
+    EXPECT_FALSE(ResultsShown());
+}
+
+TEST_F(SearchOnSim, AFailedSearchKeepsTheGridAndLeavesNothingInFlight) {
+    Type("stone");
+    ASSERT_TRUE(Settled());
+    sim::Fault broken;
+    broken.endpoint = sim::Endpoint::TopSearch;
+    broken.kind = sim::FaultKind::Status;
+    broken.status = 500;
+    simulator.AddFault(broken);
+
+    Type("river");
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(Shown().size(), 3u);
+    EXPECT_FALSE(screen->SearchInFlight());
+    EXPECT_EQ(Cancelled(), 0u);
+}
+
+TEST_F(SearchOnSim, TheBackKeyClosesAtOnceAndASearchInFlightTouchesNothing) {
+    sim::Fault slow;
+    slow.endpoint = sim::Endpoint::TopSearch;
+    slow.kind = sim::FaultKind::Delay;
+    slow.delayMs = 300;
+    simulator.AddFault(slow);
+    Type("river");
+    app->Back();
+    EXPECT_EQ(app->TopName(), "") << "no closing slide";
+    app->Run(1.0, 0.05);
+    EXPECT_EQ(app->TopName(), "");
+}
+
+TEST_F(SearchOnSim, ARowOpensTheAccountsProfile) {
+    Type("river1");
+    ASSERT_TRUE(Settled());
+    ASSERT_FALSE(Shown().empty());
+    UserItemGridController& row = app->Row(0);
+    ASSERT_TRUE(app->GetEngine().StepUntil([&] { return row.button->ActiveSelf(); }, 0.05, 4000));
+    const std::string name = row.userNameText->GetText();
+    app->Tap(*row.button);
+    EXPECT_EQ(app->TopName(), "OtherUserUI");
+    EXPECT_EQ(name, "river1");
+}
+
+// Rows of a list screen against the simulator's profiles and pictures.
+class RowsOnSim : public SearchOnSim {
+protected:
+    void SetUp() override {
+        simulator.Start();
+        app = std::make_unique<ListsHarness>(simulator.Origin());
+        ASSERT_TRUE(app->SignIn("me.search", "pw-search-7"));
+    }
+    // A stored record without its full name, of an account that is neither a follower nor a following.
+    FollowerDD Stored(int64_t id, const std::string& username) {
+        auto account = std::make_shared<Follower>();
+        account->Id = id;
+        account->Username = username;
+        account->FullName = "";
+        account->ProfilePicUrl = simulator.Origin() + "/pics/p/" + std::to_string(id) + "_150.jpg";
+        return FollowerDD{account, std::chrono::system_clock::now()};
+    }
+    size_t ProfileRequests(const std::string& username) {
+        size_t n = 0;
+        for (const auto& r : simulator.Requests(sim::Endpoint::Profile)) n += r.path.find(username) != std::string::npos;
+        return n;
+    }
+};
+
+TEST_F(RowsOnSim, AMissingFullNameIsFetchedOnceAndATapWaitsForThePicture) {
+    sim::Fault slowPictures;
+    slowPictures.endpoint = sim::Endpoint::Picture;
+    slowPictures.kind = sim::FaultKind::Delay;
+    slowPictures.delayMs = 600;
+    slowPictures.times = -1;
+    simulator.AddFault(slowPictures);
+    simulator.ClearRequests();
+    InstagramController& s = app->Session();
+    s.oldLostFollowersDD = {Stored(210, "river10"), Stored(210, "river10"), Stored(211, "river11")};
+
+    app->Canvas().PushNextBodyUI("LostFollowersUI");
+    app->Frames(3);
+    UserItemGridController& first = app->Row(0);
+    EXPECT_EQ(first.fullNameText->GetText(), "");
+    EXPECT_FALSE(first.button->ActiveSelf());
+    app->Tap(first.GetElement());
+    EXPECT_EQ(app->TopName(), "LostFollowersUI") << "a row without its picture cannot be tapped";
+
+    ASSERT_TRUE(app->GetEngine().StepUntil([&] { return first.fullNameText->GetText() == "River 10"; }, 0.05, 4000));
+    ASSERT_TRUE(app->GetEngine().StepUntil(
+        [&] { return app->Row(1).button->ActiveSelf() && app->Row(2).button->ActiveSelf(); }, 0.05, 4000));
+    EXPECT_EQ(app->Row(1).fullNameText->GetText(), "River 10");
+    EXPECT_EQ(app->Row(2).fullNameText->GetText(), "River 11");
+    EXPECT_EQ(ProfileRequests("river10"), 1u) << "one fetch for both rows of the account";
+
+    app->Tap(*app->Row(0).button);
+    EXPECT_EQ(app->TopName(), "OtherUserUI");
+}
+
+}  // namespace
+}  // namespace orbilan::test
