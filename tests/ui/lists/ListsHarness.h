@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/async/Start.h"
@@ -65,10 +66,20 @@ public:
                 *flag = true;
             }(Session(), user, password, &done),
             nullptr);
-        if (!GetEngine().StepUntil([&] { return done; }, 0.05, 20000)) return false;
-        return GetEngine().StepUntil([&] { return !Canvas().loadingFixed->IsShown() || !PopUpName().empty(); }, 0.05,
-                                     40000) &&
+        if (!RunUntil([&] { return done; })) return false;
+        return RunUntil([&] { return !Canvas().loadingFixed->IsShown() || !PopUpName().empty(); }) &&
                PopUpName().empty();
+    }
+
+    // Frames until `done` holds: the simulator answers in real time, so this waits in real time (bounded).
+    bool RunUntil(const std::function<bool()>& done, double seconds = 20.0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            Frame(0.05);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 
     AnalysisController& Dashboard() {

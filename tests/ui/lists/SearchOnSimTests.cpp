@@ -54,7 +54,7 @@ protected:
         app->Frame();
     }
     bool Settled() {
-        return app->GetEngine().StepUntil([&] { return !screen->SearchInFlight(); }, 0.05, 4000);
+        return app->RunUntil([&] { return !screen->SearchInFlight(); });
     }
     bool HintShown() { return screen->infoText->ActiveSelf(); }
     bool ResultsShown() { return screen->scrollBack->ActiveSelf(); }
@@ -153,7 +153,7 @@ TEST_F(SearchOnSim, ARowOpensTheAccountsProfile) {
     ASSERT_TRUE(Settled());
     ASSERT_FALSE(Shown().empty());
     UserItemGridController& row = app->Row(0);
-    ASSERT_TRUE(app->GetEngine().StepUntil([&] { return row.button->ActiveSelf(); }, 0.05, 4000));
+    ASSERT_TRUE(app->RunUntil([&] { return row.button->ActiveSelf(); }));
     const std::string name = row.userNameText->GetText();
     app->Tap(*row.button);
     EXPECT_EQ(app->TopName(), "OtherUserUI");
@@ -203,9 +203,8 @@ TEST_F(RowsOnSim, AMissingFullNameIsFetchedOnceAndATapWaitsForThePicture) {
     app->Tap(first.GetElement());
     EXPECT_EQ(app->TopName(), "LostFollowersUI") << "a row without its picture cannot be tapped";
 
-    ASSERT_TRUE(app->GetEngine().StepUntil([&] { return first.fullNameText->GetText() == "River 10"; }, 0.05, 4000));
-    ASSERT_TRUE(app->GetEngine().StepUntil(
-        [&] { return app->Row(1).button->ActiveSelf() && app->Row(2).button->ActiveSelf(); }, 0.05, 4000));
+    ASSERT_TRUE(app->RunUntil([&] { return first.fullNameText->GetText() == "River 10"; }));
+    ASSERT_TRUE(app->RunUntil([&] { return app->Row(1).button->ActiveSelf() && app->Row(2).button->ActiveSelf(); }));
     EXPECT_EQ(app->Row(1).fullNameText->GetText(), "River 10");
     EXPECT_EQ(app->Row(2).fullNameText->GetText(), "River 11");
     EXPECT_EQ(ProfileRequests("river10"), 1u) << "one fetch for both rows of the account";
