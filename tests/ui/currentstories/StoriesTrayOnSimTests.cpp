@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "CurrentStoriesHarness.h"
 #include "host/scene/ScrollRect.h"
+#include "host/async/Start.h"
 #include "sim/Simulator.h"
+#include "ui/stories/RecentStoryViewersController.h"
 #include "ui/stories/StoriesController.h"
 
 namespace orbilan::test {
@@ -49,10 +53,22 @@ protected:
         app->Frame();
     }
     StoriesController& Tray() { return *app->Canvas().GetCurrentBodyUI()->GetComponent<StoriesController>(); }
-    // Lets the page come and its tiles appear, one every 0.1 s.
-    void SettlePage() {
-        app->GetEngine().StepUntil([&] { return !Tray().IsLoading(); }, 0.05, 200);
-        app->Frames(4);
+    // Lets the page come over real HTTP and its tiles appear, one every 0.1 s. A page past the end leaves the
+    // tray loading for good: then the wait ends once the simulator has answered.
+    void SettlePage(bool pastTheEnd = false) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            app->Frame(0.05);
+            const auto& page = app->Session().otherUsersStories;
+            if (pastTheEnd ? AllAnswered() && page && page->empty() : !Tray().IsLoading()) break;
+        }
+        app->Frames(4, 0.05);
+    }
+    bool AllAnswered() {
+        for (const auto& request : simulator->Requests(sim::Endpoint::Reels)) {
+            if (request.status == 0) return false;
+        }
+        return true;
     }
     void ScrollTo(float position) {
         app->Canvas().GetCurrentBodyUI()->Find("Scroll")->GetComponent<host::ScrollRect>()->SetVerticalNormalizedPosition(
@@ -78,7 +94,7 @@ TEST_F(StoriesTray, PagesComeAsTheUserReachesTheBottomWithoutTheOwnReelAndStopAt
         EXPECT_EQ(Tray().TileCount(), tiles);
     }
     ScrollToBottom();
-    SettlePage();
+    SettlePage(true);
     EXPECT_EQ(Tray().TileCount(), 13u);
     EXPECT_EQ(Tray().ReelIndex(), 3) << "page 3 came back empty";
     const size_t requests = ReelRequests();
@@ -89,27 +105,65 @@ TEST_F(StoriesTray, PagesComeAsTheUserReachesTheBottomWithoutTheOwnReelAndStopAt
 }
 
 TEST_F(StoriesTray, AFailedPageClosesTheLoadingPopUpAndIsAskedAgainAtTheNextBottomReach) {
-    Start(8);
-    SettlePage();
-    ASSERT_EQ(Tray().TileCount(), 5u);
+    simulator = std::make_unique<sim::Simulator>(TrayScenario(8));
+    simulator->Start();
+    app = std::make_unique<CurrentStoriesHarness>(simulator->Origin());
+    ASSERT_TRUE(app->SignIn("me.tray", "pw-tray-14"));
     sim::Fault failing;
     failing.endpoint = sim::Endpoint::Reels;
     failing.status = 500;
     failing.times = -1;
     simulator->AddFault(failing);
-    ScrollToBottom();
+    app->Canvas().LoadBodyUI("StoriesUI");
+    app->Frame();
     SettlePage();
-    EXPECT_EQ(Tray().TileCount(), 5u);
+    EXPECT_EQ(Tray().TileCount(), 0u);
+    EXPECT_EQ(app->PopUpName(), "") << "the loading pop-up does not stay over a failed tray";
     EXPECT_FALSE(Tray().IsLoading()) << "a failed page does not end the tray";
     const size_t asked = ReelRequests();
     app->Frames(10);
-    EXPECT_EQ(ReelRequests(), asked) << "not asked again while the user stays at the bottom";
+    EXPECT_EQ(ReelRequests(), asked) << "not asked again in a loop while the user stays at the bottom";
+
+    // An empty tray cannot scroll: after a pause the page is asked again.
     simulator->ClearFaults();
-    ScrollTo(1);
-    ScrollToBottom();
+    app->Run(6.0, 0.05);
     SettlePage();
-    EXPECT_EQ(Tray().TileCount(), 8u);
-    EXPECT_EQ(Tray().ReelIndex(), 1) << "the same page, asked again";
+    EXPECT_GE(Tray().TileCount(), 5u);
+    const auto reels = simulator->Requests(sim::Endpoint::Reels);
+    ASSERT_GT(reels.size(), asked);
+    EXPECT_EQ(reels[asked].Query("variables"), reels[asked - 1].Query("variables")) << "the same page, asked again";
+}
+
+// The recent-viewers screen appends to the stored stories on the main thread while a refresh runs in the
+// background; the run takes what it needs of them before it leaves the main thread (ThreadSanitizer watches).
+TEST_F(StoriesTray, TheRecentViewersScreenMayGrowTheHistoryWhileARefreshRuns) {
+    sim::Scenario scenario = TrayScenario(3);
+    for (int64_t id = 101; id < 104; ++id) scenario.followers.push_back(id);
+    scenario.stories[0].viewers = {101, 102};
+    sim::RunChange change;
+    change.newStoryViewers = 2;
+    scenario.runs = {change, change, change};
+    simulator = std::make_unique<sim::Simulator>(std::move(scenario));
+    simulator->Start();
+    app = std::make_unique<CurrentStoriesHarness>(simulator->Origin());
+    ASSERT_TRUE(app->SignIn("me.tray", "pw-tray-14"));
+
+    for (int round = 0; round < 3; ++round) {
+        simulator->AdvanceRun();
+        host::Start(app->Session().FollowersAnalysis(), nullptr);
+        app->Canvas().PushNextBodyUI("RecentStoryViewersUI");
+        app->Frames(3);
+        app->Back();
+        ASSERT_TRUE(app->GetEngine().StepUntil(
+            [&] { return !app->Canvas().loadingFixed->IsShown() && app->Canvas().NextBodiesCount() == 0; }, 0.05,
+            4000));
+    }
+    EXPECT_EQ(app->PopUpName(), "");
+    size_t viewers = 0;
+    for (const auto& story : app->Session().oldStoriesDD) {
+        if (story->Id == "own-1") viewers = story->StoryViewers.size();
+    }
+    EXPECT_GE(viewers, 2u);
 }
 
 }  // namespace
