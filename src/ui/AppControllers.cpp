@@ -7,7 +7,19 @@
 #include "ui/profile/ProfileControllers.h"
 #include "ui/screens/SettingsController.h"
 #include "ui/search/SearchController.h"
-#include "ui/shell/ShellRegistry.h"
+#include "ui/screens/LoadingScreenController.h"
+#include "ui/screens/LoginController.h"
+#include "ui/screens/LoginInstagramController.h"
+#include "ui/shell/CanvasController.h"
+#include "ui/shell/FooterController.h"
+#include "ui/shell/LoadingFixedController.h"
+#include "ui/shell/MenuBarController.h"
+#include "ui/shell/MyEvents.h"
+#include "ui/shell/NextBodyBehaviour.h"
+#include "ui/shell/PlaceholderControllers.h"
+#include "ui/shell/PopUpController.h"
+#include "ui/shell/RoundedCard.h"
+#include "ui/shell/ShellLinksController.h"
 #include "ui/stories/MyStoriesController.h"
 #include "ui/stories/StoryItemGridController.h"
 #include "ui/stories/ActiveStoryController.h"
@@ -21,7 +33,21 @@ void RegisterAppControllers(host::ControllerRegistry& registry) {
     // One entry per class (or family of classes); each registers its fields and methods next to its class.
     using Registration = void (*)(host::ControllerRegistry&);
     for (Registration registerTypes : {
-             &RegisterShellControllers,
+             &CanvasController::Register,
+             &LoadingFixedController::Register,
+             &FooterController::Register,
+             &MenuBarController::Register,
+             &MyEvents::Register,
+             &RoundedCard::Register,
+             &ShellLinksController::Register,
+             &PopUpController::Register,
+             &ErrorUIController::Register,
+             &AboutViewersController::Register,
+             &LoadingScreenController::Register,
+             &NextBodyController::Register,
+             &RegisterPlaceholderScreens,
+             &LoginController::Register,
+             &LoginInstagramController::Register,
              &RegisterLocalizationTypes,
              &RegisterDashboardControllers,
              &SettingsController::Register,

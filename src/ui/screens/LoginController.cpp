@@ -1,10 +1,18 @@
 #include "ui/screens/LoginController.h"
 
+#include "host/templates/ControllerRegistry.h"
 #include "host/platform/Device.h"
 #include "ui/shell/CanvasController.h"
 #include "ui/shell/LoadingFixedController.h"
 
 namespace orbilan {
+
+void LoginController::Register(host::ControllerRegistry& registry) {
+    registry.Register<LoginController>("LoginController")
+        .Method("ClickLoginButton", &LoginController::ClickLoginButton)
+        .Method("ClickTermUseButton", &LoginController::ClickTermUseButton)
+        .Method("ClickPrivacyPolicyButton", &LoginController::ClickPrivacyPolicyButton);
+}
 
 void LoginController::Start() {
     CanvasController& canvas = CanvasController::Of(*this);

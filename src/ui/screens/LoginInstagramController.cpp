@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "host/templates/ControllerRegistry.h"
 #include "host/async/Awaiters.h"
 #include "host/scene/Element.h"
 #include "host/scene/Image.h"
@@ -11,6 +12,16 @@
 #include "ui/shell/CanvasController.h"
 
 namespace orbilan {
+
+void LoginInstagramController::Register(host::ControllerRegistry& registry) {
+    RegisterNextBody<LoginInstagramController>(registry, "LoginInstagramController")
+        .Field("usernameInput", &LoginInstagramController::usernameInput)
+        .Field("passwordInput", &LoginInstagramController::passwordInput)
+        .Field("groupDataInfo", &LoginInstagramController::groupDataInfo)
+        .Field("errorText", &LoginInstagramController::errorText)
+        .Method("ClickLoginButton", &LoginInstagramController::ClickLoginButton)
+        .Method("ShowPassword", &LoginInstagramController::ShowPasswordAt);
+}
 
 namespace {
 

@@ -14,12 +14,17 @@ class InputField;
 class Text;
 }  // namespace host
 
+namespace host {
+class ControllerRegistry;
+}
+
 namespace orbilan {
 
 // The sign-in form stacked over "LoginUI". The password stays in its field and in the call that signs in:
 // it is never logged or kept anywhere else.
 class LoginInstagramController : public NextBodyBehaviour {
 public:
+    static void Register(host::ControllerRegistry& registry);
     // The eye button's colours: the accent while the password is shown, grey while it is masked.
     static constexpr host::Color EYE_SHOWN{0.1019f, 0.0313f, 0.5725f, 1.0f};
     static constexpr host::Color EYE_MASKED{0.5f, 0.5f, 0.5f, 1.0f};

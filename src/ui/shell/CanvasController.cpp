@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "host/templates/ControllerRegistry.h"
 #include "host/platform/Log.h"
 #include "host/scene/CanvasGroup.h"
 #include "host/scene/Element.h"
@@ -16,6 +17,10 @@
 #include "ui/shell/NextBodyBehaviour.h"
 
 namespace orbilan {
+
+void CanvasController::Register(host::ControllerRegistry& registry) {
+    registry.Register<CanvasController>("CanvasController");
+}
 
 namespace {
 

@@ -19,6 +19,10 @@ class Scene;
 class Text;
 }  // namespace host
 
+namespace host {
+class ControllerRegistry;
+}
+
 namespace orbilan {
 
 class FooterController;
@@ -31,6 +35,7 @@ class LoadingFixedController;
 // "NextBody" and "Popups". Main thread only.
 class CanvasController : public host::Behaviour, public ISessionShell {
 public:
+    static void Register(host::ControllerRegistry& registry);
     static constexpr std::string_view UI_RESOURCES_PATH = "UIPrefabs/";
     static constexpr int COUNTDOWN_UPDATE_SECONDS = PullToRefresh::COUNTDOWN_UPDATE_SECONDS;
     static constexpr float PULL_THRESHOLD = PullToRefresh::PULL_THRESHOLD;

@@ -1,9 +1,16 @@
 #include "ui/shell/FooterController.h"
 
+#include "host/templates/ControllerRegistry.h"
 #include "host/scene/Image.h"
 #include "ui/shell/CanvasController.h"
 
 namespace orbilan {
+
+void FooterController::Register(host::ControllerRegistry& registry) {
+    registry.Register<FooterController>("FooterController")
+        .Field("itemsImage", &FooterController::itemsImage)
+        .Method("LoadBodyUI", &FooterController::LoadBodyUI);
+}
 
 std::string FooterController::BodyOfTab(int id) {
     switch (id) {

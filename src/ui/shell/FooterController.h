@@ -10,12 +10,17 @@ namespace host {
 class Image;
 }
 
+namespace host {
+class ControllerRegistry;
+}
+
 namespace orbilan {
 
 // The footer's three tabs: 0 the dashboard, 1 my stories, 2 the story tray. The selected tab's image is
 // opaque, the others half transparent.
 class FooterController : public host::Behaviour, public IBackKeyHandler {
 public:
+    static void Register(host::ControllerRegistry& registry);
     static constexpr float SELECTED_ALPHA = 1.0f;
     static constexpr float UNSELECTED_ALPHA = 0.5f;
 

@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/templates/ControllerRegistry.h"
 #include "host/scene/Element.h"
 #include "host/scene/Text.h"
 #include "ui/shell/CanvasController.h"
 
 namespace orbilan {
+
+void LoadingFixedController::Register(host::ControllerRegistry& registry) {
+    registry.Register<LoadingFixedController>("LoadingFixedController");
+}
 
 std::string LoadingFixedController::FormatPercent(float seconds) {
     const float percent = std::min(seconds * 100.0f / (STEP_MAX * TIME_STEP), 99.0f);

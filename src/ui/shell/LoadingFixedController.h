@@ -9,6 +9,10 @@ namespace host {
 class Text;
 }
 
+namespace host {
+class ControllerRegistry;
+}
+
 namespace orbilan {
 
 class CanvasController;
@@ -18,6 +22,7 @@ class CanvasController;
 // run reports its steps from the main thread.
 class LoadingFixedController : public host::Behaviour, public ILoadingIndicator {
 public:
+    static void Register(host::ControllerRegistry& registry);
     static constexpr int STEP_MAX = 5;
     static constexpr float TIME_STEP = 6.0f;
 

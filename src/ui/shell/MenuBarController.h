@@ -11,11 +11,16 @@ class Image;
 struct Sprite;
 }  // namespace host
 
+namespace host {
+class ControllerRegistry;
+}
+
 namespace orbilan {
 
 // A tab bar inside a screen: the selected button shows picture 1, the others picture 0.
 class MenuBarController : public host::Behaviour {
 public:
+    static void Register(host::ControllerRegistry& registry);
     std::vector<host::Image*> barButtonImages;
     // 0 normal, 1 selected.
     std::vector<std::shared_ptr<host::Sprite>> barButtonSprites;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/templates/ControllerRegistry.h"
 #include "host/scene/ClickEvents.h"
 #include "host/scene/Event.h"
 
@@ -8,6 +9,9 @@ namespace orbilan {
 // Lets any element act as a button: a tap raises PointerClick when a handler is attached.
 class MyEvents : public host::ClickEvents {
 public:
+    static void Register(host::ControllerRegistry& registry) {
+        registry.Register<MyEvents>("MyEvents");
+    }
     host::Event<> PointerClick;
 
     void OnPointerClick(const host::PointerEventData& e) override {

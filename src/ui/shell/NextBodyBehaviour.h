@@ -57,7 +57,13 @@ host::ControllerBuilder<T> RegisterNextBody(host::ControllerRegistry& registry, 
     return builder;
 }
 
+
 // A stacked screen with no logic of its own (terms, privacy).
-class NextBodyController : public NextBodyBehaviour {};
+class NextBodyController : public NextBodyBehaviour {
+public:
+    static void Register(host::ControllerRegistry& registry) {
+        RegisterNextBody<NextBodyController>(registry, "NextBodyController");
+    }
+};
 
 }  // namespace orbilan

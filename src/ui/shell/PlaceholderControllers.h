@@ -6,6 +6,8 @@ namespace orbilan {
 
 // Screens of features still to come: a title, a back arrow and a notice.
 
+void RegisterPlaceholderScreens(host::ControllerRegistry& registry);
+
 // Back pops the screen at once, without the closing animation.
 class ImmediateBackController : public NextBodyBehaviour {
 public:

@@ -1,10 +1,24 @@
 #include "ui/shell/PopUpController.h"
 
+#include "host/templates/ControllerRegistry.h"
 #include "host/scene/Element.h"
 #include "host/scene/Text.h"
 #include "ui/shell/CanvasController.h"
 
 namespace orbilan {
+
+void AboutViewersController::Register(host::ControllerRegistry& registry) {
+    registry.Register<AboutViewersController>("AboutViewersController")
+        .Method("ClosePopUp", &AboutViewersController::ClosePopUp);
+}
+
+void ErrorUIController::Register(host::ControllerRegistry& registry) {
+    registry.Register<ErrorUIController>("ErrorUIController").Method("ClickClose", &ErrorUIController::ClickClose);
+}
+
+void PopUpController::Register(host::ControllerRegistry& registry) {
+    registry.Register<PopUpController>("PopUpController").Method("ClickClose", &PopUpController::ClickClose);
+}
 
 void PopUpController::ClickClose() { CanvasController::Of(*this).ClosePopUp(); }
 

@@ -18,6 +18,9 @@ struct CornerRadius {
 // instance is still being built.
 class RoundedCard : public host::Behaviour {
 public:
+    static void Register(host::ControllerRegistry& registry) {
+        registry.Register<RoundedCard>("RoundedCard").Field("radius", &RoundedCard::radius);
+    }
     CornerRadius radius;
 };
 

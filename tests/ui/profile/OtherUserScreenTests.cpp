@@ -40,7 +40,9 @@ TEST_F(OtherUserScreenTest, TheRelationBadgeAndTheLoadingPopUp) {
         host::Element* badge = Find("Relation");
         ASSERT_NE(badge, nullptr);
         EXPECT_EQ(badge->ActiveSelf(), std::string(c.badge) != "");
-        if (*c.badge) EXPECT_EQ(Text("Relation/Text"), c.badge);
+        if (*c.badge) {
+            EXPECT_EQ(Text("Relation/Text"), c.badge);
+        }
         app->Back();
         app->Settle();
     }
