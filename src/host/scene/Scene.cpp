@@ -305,6 +305,18 @@ void Scene::PointerDown(Vector2 windowPixels) {
     const Hit hit = HitTestDetailed(canvas);
     pressTarget_ = hit.blocked ? nullptr : hit.element;
     pointer_.pressed = pressTarget_;
+    // A touch on a gliding list stops it, and is not a tap on whichever row glided under the finger (with
+    // recycled rows, the element pressed may show another entry by the time the finger lifts).
+    pressStoppedGlide_ = false;
+    for (Element* e = pressTarget_; e; e = e->Parent()) {
+        for (const auto& c : e->Components()) {
+            auto* scroll = dynamic_cast<ScrollRect*>(c.get());
+            if (scroll && scroll->IsActiveAndEnabled() && scroll->IsGliding()) {
+                scroll->StopMovement();
+                pressStoppedGlide_ = true;
+            }
+        }
+    }
     // A tap anywhere but on the focused field ends its editing.
     if (focused_ && (!pressTarget_ || &focused_->GetElement() != pressTarget_)) SetFocus(nullptr);
     if (auto [e, handler] = FindHandler<IPointerDownHandler>(pressTarget_); handler) handler->OnPointerDown(pointer_);
@@ -360,7 +372,7 @@ void Scene::PointerUp(Vector2 windowPixels) {
         // A tap: released over the element that would take the click, and not blocked meanwhile.
         auto [clickElement, clickHandler] = FindHandler<IPointerClickHandler>(pressed);
         const Hit hit = HitTestDetailed(canvas);
-        if (clickHandler && !hit.blocked && hit.element &&
+        if (clickHandler && !pressStoppedGlide_ && !hit.blocked && hit.element &&
             (hit.element == clickElement || hit.element->IsDescendantOf(*clickElement))) {
             clickHandler->OnPointerClick(pointer_);
         }

@@ -127,6 +127,7 @@ private:
     Vector2 lastCanvas_{};
     PointerEventData pointer_{};
     Element* pressTarget_ = nullptr;       // raycast target the touch began on
+    bool pressStoppedGlide_ = false;       // the touch stopped a gliding scroll view: it is no tap
     Element* dragTarget_ = nullptr;        // element holding the drag handler
     bool destroyingAll_ = false;
 };

@@ -18,6 +18,8 @@ float RubberDelta(float overStretch, float viewSize) {
 // Below this the content is considered at rest (canvas units, and units per second).
 constexpr float REST_DISTANCE = 0.5f;
 constexpr float REST_SPEED = 1.0f;
+// Above this (units per second) a glide carries a row past a finger within a tap's time.
+constexpr float GLIDE_SPEED = 60.0f;
 }  // namespace
 
 Element& ScrollRect::Viewport() const { return viewport ? *viewport : GetElement(); }
@@ -82,6 +84,10 @@ Vector2 ScrollRect::OutOfBoundsOffset() const {
         else if (box.Bottom() > view.Bottom()) offset.y = view.Bottom() - box.Bottom();
     }
     return offset;
+}
+
+bool ScrollRect::IsGliding() const {
+    return !dragging_ && std::hypot(velocity_.x, velocity_.y) > GLIDE_SPEED;
 }
 
 bool ScrollRect::WantsDrag(Vector2 direction) const {

@@ -44,6 +44,8 @@ public:
     void SetVelocity(Vector2 velocity) { velocity_ = velocity; }
     void StopMovement() { velocity_ = {}; }
     bool IsDragging() const { return dragging_; }
+    // Moving on by inertia after a release, fast enough that a row under a finger would not stay under it.
+    bool IsGliding() const;
 
     Element& Viewport() const;
     // The region painters clip the content to, in canvas units.

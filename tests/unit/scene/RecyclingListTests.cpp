@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "SceneFixture.h"
 #include "host/engine/Engine.h"
+#include "host/scene/ClickEvents.h"
 #include "host/scene/Image.h"
 #include "host/scene/LayoutGroup.h"
 #include "host/scene/RecyclingListView.h"
@@ -177,6 +179,40 @@ TEST(RecyclingListTest, CountChangesAndDataChangesReachTheLiveRows) {
     f.d.Frame();
     EXPECT_GT(f.list.LiveCount(), 0u);
     f.ExpectLiveRowsTrue();
+}
+
+TEST(RecyclingListTest, ATouchOnAGlidingListStopsItAndTapsNoRow) {
+    ListFixture f(1000);
+    // Each row element reports the entry it shows when tapped.
+    std::map<const Element*, size_t> shows;
+    std::vector<size_t> tapped;
+    auto bind = f.list.bindRow;
+    f.list.bindRow = [&](Element& row, size_t i) {
+        bind(row, i);
+        shows[&row] = i;
+        if (!row.GetComponent<ClickEvents>()) {
+            row.AddComponent<ClickEvents>().onPointerClick.AddListener([&, r = &row] { tapped.push_back(shows[r]); });
+        }
+    };
+    f.list.SetCount(0);
+    f.list.SetCount(1000);
+    f.d.Frame();
+
+    f.d.Drag({300, 300}, {300, 900}, 4);  // a flick: the rows glide on
+    ASSERT_TRUE(f.list.IsGliding());
+    f.d.Tap({300, 600});
+    EXPECT_TRUE(tapped.empty());
+    EXPECT_FALSE(f.list.IsGliding());
+    const float stopped = f.list.content->Rect().anchoredPosition.y;
+    for (int i = 0; i < 30; ++i) f.d.Frame();
+    EXPECT_EQ(f.list.content->Rect().anchoredPosition.y, stopped);
+
+    // At rest a tap is a tap, on the entry under the finger.
+    f.d.Tap({300, 600});
+    ASSERT_EQ(tapped.size(), 1u);
+    const Element* row = f.list.LiveRow(tapped[0]);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->WorldRect().Contains({300, 600}));
 }
 
 // The same rows in a plain ScrollRect whose content a VerticalLayoutGroup stacks.
