@@ -50,12 +50,22 @@ Account MakeAccount(uint64_t seed, int64_t id) {
     return account;
 }
 
+// Every number of a scenario is a count, an id or a time: whole. A fraction or an exponent far out of range would
+// otherwise reach an integer conversion that overflows.
+void CheckWholeNumbers(const json& node) {
+    if (node.is_number_float()) throw std::runtime_error("scenario: numbers must be whole, not " + node.dump());
+    if (node.is_structured()) {
+        for (const auto& child : node) CheckWholeNumbers(child);
+    }
+}
+
 class Loader {
 public:
     explicit Loader(Scenario& scenario) : _s(scenario) {}
 
     void Load(const json& root) {
         if (!root.is_object()) throw std::runtime_error("scenario: the root must be a JSON object");
+        CheckWholeNumbers(root);
         _s.seed = root.value("seed", _s.seed);
         _s.now = root.value("now", int64_t{0});
         if (_s.now == 0) _s.now = static_cast<int64_t>(std::time(nullptr));
@@ -383,7 +393,12 @@ Scenario Scenario::FromJson(std::string_view text) {
         throw std::runtime_error(std::string("scenario: not JSON: ") + e.what());
     }
     Scenario scenario;
-    Loader(scenario).Load(root);
+    try {
+        Loader(scenario).Load(root);
+    } catch (const json::exception& e) {
+        // A member of the wrong kind ("seed": []) is a bad scenario like any other.
+        throw std::runtime_error(std::string("scenario: ") + e.what());
+    }
     return scenario;
 }
 

@@ -95,6 +95,9 @@ TEST(SimScenario, ErrorsNameTheMemberAtFault) {
         {R"({"account": {"id": "1", "username": "me", "password": "p"}, "followers": [99]})", "unknown account id 99"},
         {R"({"account": {"id": "1", "username": "me", "password": "p"}, "autoAdvance": "sometimes"})", "autoAdvance"},
         {R"({"account": {"id": "1", "username": "me", "password": "p"}, "pageSize": 0})", "page sizes"},
+        // Found by the scenario fuzzer: a member of the wrong kind escaped as the JSON library's own error.
+        {R"({"seed": [], "account": {"id": "1", "username": "me", "password": "p"}})", "type must be number"},
+        {R"({"now": 1e30, "account": {"id": "1", "username": "me", "password": "p"}})", "numbers must be whole"},
     };
     for (const auto& c : cases) {
         try {
