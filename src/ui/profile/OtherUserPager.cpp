@@ -44,23 +44,43 @@ host::Routine OtherUserPager::ShowNextPosts() {
     hooks_.showPosts(mediasPage->list);
     if (mediasPage->endCursor.empty()) co_return;
 
-    // The page after the one just shown was fetched ahead by LoadFirstMedias; later pages are asked here.
-    std::optional<Page<Media>> next = std::exchange(nextMediasPage, std::nullopt);
+    // The page after the one just shown was asked ahead (by LoadFirstMedias, then by each bottom reach as soon
+    // as the page before it came), so a user at the bottom seldom waits for a whole request.
     fetchingPage = true;
-    while (!next) {
-        next = co_await Fetch(mediasPage->endCursor);
-        if (next) break;
-        host::WaitForSeconds pause(1.0);
-        co_await pause;
+    StartPrefetch();
+    while (!nextMediasPage) {
+        host::NextFrame frame;
+        co_await frame;
     }
     fetchingPage = false;
-    if (next->endCursor.empty()) {
-        hooks_.showPosts(next->list);
+    Page<Media> next = std::move(*nextMediasPage);
+    nextMediasPage.reset();
+    if (next.endCursor.empty()) {
+        hooks_.showPosts(next.list);
         mediasPage = std::move(next);
         co_return;
     }
     mediasPage = std::move(next);
+    StartPrefetch();
     isMoreAvailable = true;
+}
+
+void OtherUserPager::StartPrefetch() {
+    if (prefetching || nextMediasPage || !mediasPage || mediasPage->endCursor.empty()) return;
+    prefetching = true;
+    StartRoutine(Prefetch(mediasPage->endCursor));
+}
+
+host::Routine OtherUserPager::Prefetch(std::string endCursor) {
+    std::optional<Page<Media>> next;
+    while (!next) {
+        next = co_await Fetch(endCursor);
+        if (next) break;
+        host::WaitForSeconds pause(1.0);
+        co_await pause;
+    }
+    nextMediasPage = std::move(next);
+    prefetching = false;
 }
 
 }  // namespace orbilan

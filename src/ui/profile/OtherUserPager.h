@@ -42,7 +42,8 @@ public:
     bool IsFetchingPage() const { return fetchingPage; }
     // The first page and the one after it are in (LoadFirstMedias is done).
     bool IsLoaded() const { return loaded; }
-    // Shows the held page and fetches the one after it; the last page is shown together with the one before it.
+    // Shows the held page and takes the one after it, asked ahead; the last page is shown together with the one
+    // before it. The page after the new held page is asked at once, so it is there by the next bottom reach.
     void StartShowNextPosts();
 
     const std::optional<Page<Media>>& MediasPage() const { return mediasPage; }
@@ -50,6 +51,9 @@ public:
 private:
     host::Routine LoadFirstMedias();
     host::Routine ShowNextPosts();
+    // Asks the page after mediasPage into nextMediasPage, again every second until it comes.
+    void StartPrefetch();
+    host::Routine Prefetch(std::string endCursor);
     host::Task<std::optional<Page<Media>>> Fetch(std::string endCursor);
 
     Hooks hooks_;
@@ -57,6 +61,7 @@ private:
     std::optional<Page<Media>> mediasPage;
     // The page after mediasPage once it has been fetched ahead; taken by the next ShowNextPosts.
     std::optional<Page<Media>> nextMediasPage;
+    bool prefetching = false;
     bool isMoreAvailable = false;
     bool fetchingPage = false;
     bool loaded = false;

@@ -116,6 +116,7 @@ TEST_F(OtherUserPagerTest, OnePageIsShownOnceAndNothingMoreIsAsked) {
     EXPECT_EQ(PageRequests(), 1u);
 }
 
+// No page is asked twice, and never more pages than a request at each bottom reach would ask.
 TEST_F(OtherUserPagerTest, TheLastPageComesWithTheOneBeforeItAndThePrefetchedPageIsNotAskedAgain) {
     Open(FIFTY);
     ASSERT_TRUE(Loaded());
@@ -125,7 +126,7 @@ TEST_F(OtherUserPagerTest, TheLastPageComesWithTheOneBeforeItAndThePrefetchedPag
     ASSERT_TRUE(ReachBottom());
     EXPECT_EQ(shown, PostIds(0, 21));
     EXPECT_TRUE(pager->IsMoreAvailable());
-    EXPECT_EQ(PageRequests(), 2u) << "the second page was fetched ahead";
+    ASSERT_TRUE(WaitReal([&] { return PageRequests() == 3; })) << "the page after the held one is asked at once";
 
     ASSERT_TRUE(ReachBottom());
     EXPECT_EQ(shown, PostIds(0, 50));

@@ -82,7 +82,7 @@ TEST_F(OtherUserScreenTest, PagesComeAtTheBottomAndTheLastWithTheOneBeforeIt) {
 
     OtherUserController& fifty = Open("fan.two");
     ASSERT_TRUE(Until([&] { return fifty.Grid().Count() == 21; }));
-    EXPECT_EQ(PageRequests(302), 2u) << "the second page is fetched ahead";
+    ASSERT_TRUE(Until([&] { return PageRequests(302) == 3; })) << "the page after the held one is asked ahead";
     app->Run(1.0);
     EXPECT_EQ(fifty.Grid().Count(), 21u) << "the next page waits for the bottom";
     app->ScrollToBottom(*fifty.scrollRect);

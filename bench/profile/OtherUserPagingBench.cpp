@@ -1,0 +1,182 @@
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/async/Start.h"
+#include "host/scene/RecyclingListView.h"
+#include "sim/Simulator.h"
+#include "ui/profile/OtherUserController.h"
+#include "ui/support/AppHarness.h"
+
+// "OtherUserUI" of an account with many posts, scrolled to its last page as fast as the pages come: the
+// client's time from the profile on screen to the last post in the grid, against the sum of the simulator's
+// own answer times for the same pages (each page answered after a fixed delay), and against the same pages
+// asked one after another through the session with no screen (bare), measured in the same run. The client's deliberate pauses
+// (1.5 s before each page request, 1 s waits of the first pages) run on the virtual clock and engine time, so
+// what is measured is the machinery around the pages: hops, parsing, frames, the grid. Memory: the heap the
+// screen holds beyond its posts' records once every post is in the grid.
+
+namespace orbilan::test {
+namespace {
+
+constexpr int64_t OWNER = 9001;
+constexpr int PAGE_DELAY_MS = 20;
+
+sim::Scenario Scenario(int posts) {
+    sim::Scenario s;
+    s.seed = 5;
+    s.now = 1'700'000'000;
+    s.mediaPageSize = 50;
+    s.mediaPageDelayMs = PAGE_DELAY_MS;
+    s.me.id = 7000;
+    s.me.username = "me.bench";
+    s.password = "pw-bench-7";
+    sim::Account owner;
+    owner.id = OWNER;
+    owner.username = "many.posts";
+    owner.followerCount = 5000;
+    owner.followingCount = 400;
+    owner.postCount = posts;
+    s.accounts.push_back(owner);
+    return s;
+}
+
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+struct Run {
+    double clientSeconds = 0;
+    double simulatorSeconds = 0;
+    size_t pages = 0;
+    size_t posts = 0;
+    double bytesBeyondRecords = 0;
+    uint64_t frames = 0;
+    double bareSeconds = 0;
+    double bareSimulatorSeconds = 0;
+};
+
+template <class Done>
+bool Until(AppHarness& app, Done done, int seconds = 120) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        app.Frame();
+    }
+    return true;
+}
+
+Run PageToTheEnd(int posts, bool withPictures) {
+    sim::Simulator simulator(Scenario(posts));
+    simulator.Start();
+    HarnessOptions options;
+    options.withSession = true;
+    options.serviceOrigin = simulator.Origin();
+    options.start = false;
+    options.poolThreads = 2;
+    AppHarness app(options);
+    bool signedIn = false;
+    host::Start(
+        [](InstagramController& session, bool* done) -> host::Task<void> {
+            co_await session.LogIn("me.bench", "pw-bench-7");
+            *done = true;
+        }(app.Session(), &signedIn),
+        nullptr);
+    Until(app, [&] { return signedIn && app.Canvas().LoadingFixed().GetStep() >= 6; });
+    Until(app, [&] { return app.Session().mediasState == MediasState::END; });
+    Run run;
+
+    // Baseline: the same pages asked one after another through the session, with no screen.
+    {
+        const size_t asked = simulator.Requests(sim::Endpoint::Medias).size();
+        bool done = false;
+        const auto bareStart = std::chrono::steady_clock::now();
+        host::Start(
+            [](InstagramController& session, bool* finished) -> host::Task<void> {
+                std::string cursor;
+                do {
+                    std::optional<Page<Media>> page = co_await session.GetMediasPageByUserId(OWNER, 21, cursor);
+                    if (!page) break;
+                    cursor = page->endCursor;
+                } while (!cursor.empty());
+                *finished = true;
+            }(app.Session(), &done),
+            nullptr);
+        Until(app, [&] { return done; });
+        run.bareSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - bareStart).count();
+        const auto requests = simulator.Requests(sim::Endpoint::Medias);
+        for (size_t i = asked; i < requests.size(); ++i) run.bareSimulatorSeconds += requests[i].answerSeconds;
+    }
+    const size_t before = simulator.Requests(sim::Endpoint::Medias).size();
+    if (!withPictures) {
+        // The thumbnails answer at once with nothing, so only the pages are measured.
+        sim::Fault none;
+        none.endpoint = sim::Endpoint::Picture;
+        none.kind = sim::FaultKind::Status;
+        none.status = 404;
+        none.times = -1;
+        simulator.AddFault(none);
+    }
+
+    malloc_trim(0);
+    const size_t heapBefore = HeapInUse();
+    OtherUserController* screen = OtherUserController::Open(app.Canvas(), "many.posts");
+    Until(app, [&] { return screen->GetUser().has_value(); });
+    const auto start = std::chrono::steady_clock::now();
+    const uint64_t framesBefore = app.GetEngine().Async().FrameCount();
+    Until(app, [&] {
+        // A finger holding the grid at its bottom.
+        if (screen->IsMoreAvailable()) screen->scrollRect->SetVerticalNormalizedPosition(0.0f);
+        return screen->AllPostsShown();
+    });
+    const auto end = std::chrono::steady_clock::now();
+
+    run.clientSeconds = std::chrono::duration<double>(end - start).count();
+    const auto requests = simulator.Requests(sim::Endpoint::Medias);
+    for (size_t i = before; i < requests.size(); ++i) run.simulatorSeconds += requests[i].answerSeconds;
+    run.pages = requests.size() - before;
+    run.posts = screen->Grid().Count();
+    run.frames = app.GetEngine().Async().FrameCount() - framesBefore;
+
+    // The records themselves: a copy of the same posts, measured alone.
+    app.Frames(30);
+    malloc_trim(0);
+    const size_t heapFull = HeapInUse();
+    size_t recordBytes = 0;
+    {
+        const size_t beforeCopy = HeapInUse();
+        std::vector<Media> copy = screen->Grid().Posts();
+        recordBytes = HeapInUse() - beforeCopy;
+        benchmark::DoNotOptimize(copy.data());
+    }
+    run.bytesBeyondRecords = static_cast<double>(heapFull) - static_cast<double>(heapBefore) - static_cast<double>(recordBytes);
+    return run;
+}
+
+void BM_OtherUserPagedToItsEnd(benchmark::State& state) {
+    const int posts = static_cast<int>(state.range(0));
+    const bool withPictures = state.range(1) != 0;
+    Run run;
+    for (auto _ : state) {
+        run = PageToTheEnd(posts, withPictures);
+        state.SetIterationTime(run.clientSeconds);
+    }
+    state.counters["posts"] = static_cast<double>(run.posts);
+    state.counters["pages"] = static_cast<double>(run.pages);
+    state.counters["frames"] = static_cast<double>(run.frames);
+    state.counters["client_s"] = run.clientSeconds;
+    state.counters["sim_s"] = run.simulatorSeconds;
+    state.counters["ratio"] = run.simulatorSeconds > 0 ? run.clientSeconds / run.simulatorSeconds : 0;
+    state.counters["bare_ratio"] = run.bareSimulatorSeconds > 0 ? run.bareSeconds / run.bareSimulatorSeconds : 0;
+    state.counters["vs_bare"] = run.bareSeconds > 0 ? run.clientSeconds / run.bareSeconds : 0;
+    state.counters["beyond_MiB"] = run.bytesBeyondRecords / (1024.0 * 1024.0);
+}
+
+// Arguments: posts, thumbnails downloaded (1) or answered empty (0).
+BENCHMARK(BM_OtherUserPagedToItsEnd)->Args({2000, 1})->Args({2000, 0})->Args({210, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace orbilan::test
