@@ -32,8 +32,11 @@ TEST_F(OtherUserScreenTest, TheRelationBadgeAndTheLoadingPopUp) {
                           {"stranger.four", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.username);
-        OtherUserController& screen = Open(c.username);
+        OtherUserController* opened = OtherUserController::Open(app->Canvas(), c.username);
+        ASSERT_NE(opened, nullptr);
+        app->Frame();  // the screen starts and asks the profile; the answer comes at a later frame
         EXPECT_EQ(app->PopUpName(), "LoadingScreenUI");
+        OtherUserController& screen = *opened;
         ASSERT_TRUE(Loaded(screen));
         EXPECT_EQ(Text("Profile/UserName"), c.username);
         EXPECT_EQ(Text("Stats/FollowerRatio/Number"), "2.50") << "250 followers, 100 followings";
