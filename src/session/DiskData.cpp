@@ -10,6 +10,7 @@
 #include "host/platform/Files.h"
 #include "session/StoryHistoryFile.h"
 #include "session/StoryPictures.h"
+#include "session/ViewerHistoryFile.h"
 #include "session/records/AccountPool.h"
 
 namespace orbilan {
@@ -33,6 +34,12 @@ std::optional<RecordType> RecordTypeOf(FileName name) {
     }
     return std::nullopt;
 }
+
+}  // namespace
+
+bool IsViewerHistory(FileName name) { return name == FileName::hidden_viewers || name == FileName::viewers_not_following; }
+
+namespace {
 
 void CheckRecordType(FileName name, RecordType type) {
     if (RecordTypeOf(name) != type) {
@@ -65,6 +72,12 @@ ListOf<T> DiskData::LoadList(FileName name) const {
         AccountPool accounts;
         return StoryHistoryFile(FilePath(name), pictures, log_).Load(accounts);
     }
+    if constexpr (std::is_same_v<T, FollowerDD>) {
+        if (IsViewerHistory(name)) {
+            AccountPool accounts;
+            return ViewerHistoryFile(FilePath(name), log_).Load(accounts);
+        }
+    }
     const std::string file = FilePath(name);
     std::string problem;
     try {
@@ -95,6 +108,12 @@ void DiskData::Save(const ListOf<T>& list, FileName name) const {
         StoryPictures pictures(PicturesFolder(), log_);
         StoryHistoryFile(FilePath(name), pictures, log_).Save(list);
         return;
+    }
+    if constexpr (std::is_same_v<T, FollowerDD>) {
+        if (IsViewerHistory(name)) {
+            ViewerHistoryFile(FilePath(name), log_).Save(list);
+            return;
+        }
     }
     const std::string file = FilePath(name);
     const std::vector<uint8_t> bytes = EncodeList<T>(list);

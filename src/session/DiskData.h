@@ -11,6 +11,9 @@ namespace orbilan {
 
 // The per-account list files: one file per list, named by the account id and the FileName text, in the app's
 // private data directory. Holds no state beyond the names, so callers make one whenever they need it.
+// The two viewer histories grow like the story histories and are kept as journals too (ViewerHistoryFile).
+bool IsViewerHistory(FileName name);
+
 class DiskData {
 public:
     // dataDirectory: the app's private data directory; userId: the signed-in account (myUser.Id).
@@ -32,7 +35,7 @@ public:
     //
     // Story lists are stored as story history journals with their pictures in PicturesFolder(); loaded, their
     // pictures stay on disk. This store writes them whole; the session keeps a StoryHistoryFile per history so
-    // that its saves write only what changed.
+    // that its saves write only what changed. The viewer histories (IsViewerHistory) are journals likewise.
     void SaveList(const FollowerList& list, FileName name) const;
     void SaveList(const FollowerDDList& list, FileName name) const;
     void SaveList(const StoryItemDDList& list, FileName name) const;

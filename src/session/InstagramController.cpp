@@ -236,8 +236,11 @@ void InstagramController::ForgetAccount() {
     oldHiddenStoryViewersDD.clear();
     oldNotFollowingStoryViewersDD.clear();
     storiesRun = followersRun = followingsRun = 0;
+    myStoriesUnread_ = false;
     myStoriesFile_.reset();
     storiesFile_.reset();
+    hiddenViewersFile_.reset();
+    notFollowingViewersFile_.reset();
     storyPictures_.reset();
     storyPictureVersions_.clear();
 }
@@ -260,31 +263,50 @@ void InstagramController::LoadDataDisk() {
     oldBlockUsersDD = store.LoadList<FollowerDD>(FileName::block_users);
     oldFollowersDD = store.LoadList<FollowerDD>(FileName::followers);
     oldFollowingsDD = store.LoadList<FollowerDD>(FileName::followings);
-    oldHiddenStoryViewersDD = store.LoadList<FollowerDD>(FileName::hidden_viewers);
+    hiddenViewersFile_ = std::make_unique<ViewerHistoryFile>(store.FilePath(FileName::hidden_viewers), log_);
+    notFollowingViewersFile_ =
+        std::make_unique<ViewerHistoryFile>(store.FilePath(FileName::viewers_not_following), log_);
+    oldHiddenStoryViewersDD = hiddenViewersFile_->Load(accounts);
     oldLostFollowersDD = store.LoadList<FollowerDD>(FileName::lost_followers);
-    oldMyStoriesDD = myStoriesFile_->Load(accounts);
+    oldMyStoriesDD.clear();
+    myStoriesUnread_ = true;
     oldNewFollowersDD = store.LoadList<FollowerDD>(FileName::new_followers);
-    oldNotFollowingStoryViewersDD = store.LoadList<FollowerDD>(FileName::viewers_not_following);
+    oldNotFollowingStoryViewersDD = notFollowingViewersFile_->Load(accounts);
     oldProfileViewersDD = store.LoadList<Follower>(FileName::profile_viewers);
     oldSecretAdmirersDD = store.LoadList<Follower>(FileName::secret_admirers);
     oldStoriesDD = storiesFile_->Load(accounts);
-    for (FollowerDDList* history : {&oldHiddenStoryViewersDD, &oldNotFollowingStoryViewersDD}) {
-        for (FollowerDD& entry : *history) entry.follower = accounts.Intern(std::move(entry.follower));
+}
+
+StoryItemDDList& InstagramController::MyStoriesHistory() {
+    if (!myStoriesUnread_ || !myStoriesFile_) return oldMyStoriesDD;
+    myStoriesUnread_ = false;
+    // Its viewers become one record with their entries in the viewer histories and the other story history, as
+    // the records were shared before they were saved.
+    AccountPool accounts;
+    for (const FollowerDDList* history : {&oldHiddenStoryViewersDD, &oldNotFollowingStoryViewersDD}) {
+        for (const FollowerDD& entry : *history) accounts.Intern(entry.follower);
     }
+    for (const auto& story : oldStoriesDD) {
+        for (const FollowerPtr& viewer : story->StoryViewers) accounts.Intern(viewer);
+    }
+    oldMyStoriesDD = myStoriesFile_->Load(accounts);
+    return oldMyStoriesDD;
 }
 
 void InstagramController::SaveStoryHistory(FileName name) {
     if (!myUser || !myStoriesFile_) throw std::logic_error("a story history save needs a signed-in account");
     switch (name) {
-        case FileName::my_stories: myStoriesFile_->Save(oldMyStoriesDD); return;
+        case FileName::my_stories:
+            // Never read, never changed: the file holds it as it is.
+            if (!myStoriesUnread_) myStoriesFile_->Save(oldMyStoriesDD);
+            return;
         case FileName::stories: storiesFile_->Save(oldStoriesDD); return;
         default: throw std::logic_error("not a story history: " + std::string(FileNameText(name)));
     }
 }
 
 void InstagramController::SaveMyStoriesHistories() {
-    if (!myUser) throw std::logic_error("the my-stories save needs a signed-in account");
-    const DiskData store(dataDir_.Path(), myUser->Id, log_);
+    if (!myUser || !hiddenViewersFile_) throw std::logic_error("the my-stories save needs a signed-in account");
     std::exception_ptr failure;
     auto attempt = [&](auto save) {
         try {
@@ -294,8 +316,8 @@ void InstagramController::SaveMyStoriesHistories() {
         }
     };
     attempt([&] { SaveStoryHistory(FileName::my_stories); });
-    attempt([&] { store.SaveList(oldHiddenStoryViewersDD, FileName::hidden_viewers); });
-    attempt([&] { store.SaveList(oldNotFollowingStoryViewersDD, FileName::viewers_not_following); });
+    attempt([&] { hiddenViewersFile_->Save(oldHiddenStoryViewersDD); });
+    attempt([&] { notFollowingViewersFile_->Save(oldNotFollowingStoryViewersDD); });
     if (failure) std::rethrow_exception(failure);
 }
 

@@ -31,6 +31,7 @@
 #include "session/MediasState.h"
 #include "session/StoryHistoryFile.h"
 #include "session/StoryPictures.h"
+#include "session/ViewerHistoryFile.h"
 #include "session/records/FollowerDD.h"
 #include "session/records/LikesCount.h"
 #include "session/records/StoryItemDD.h"
@@ -94,6 +95,8 @@ public:
     StoryItemDDList oldStoriesDD;
     FollowerList oldProfileViewersDD;
     FollowerList oldSecretAdmirersDD;
+    // Read from its file when first asked for (MyStoriesHistory()), not at sign-in: only the my-stories screens
+    // use it, and it only grows. Use it through MyStoriesHistory().
     StoryItemDDList oldMyStoriesDD;
     FollowerDDList oldHiddenStoryViewersDD;
     FollowerDDList oldNotFollowingStoryViewersDD;
@@ -123,6 +126,9 @@ public:
 
     // One analysis run; never fails: a failure ends in the error pop-up. Start it without waiting.
     host::Task<void> FollowersAnalysis();
+
+    // The my-stories history, read from its file the first time it is asked for after a sign-in. Main thread.
+    StoryItemDDList& MyStoriesHistory();
 
     // Writes a story history (my_stories or stories) with what changed since it was loaded or last saved; new
     // pictures go to their own files once. Throws when writing fails; the history in memory is kept either way.
@@ -213,7 +219,11 @@ private:
     absl::flat_hash_map<uint64_t, int> storyPictureVersions_;
     std::unique_ptr<StoryHistoryFile> myStoriesFile_;
     std::unique_ptr<StoryHistoryFile> storiesFile_;
+    std::unique_ptr<ViewerHistoryFile> hiddenViewersFile_;
+    std::unique_ptr<ViewerHistoryFile> notFollowingViewersFile_;
     int64_t runsStarted_ = 0;
+    // LoadDataDisk has not read the my-stories history yet.
+    bool myStoriesUnread_ = false;
     ServiceConfig config_;
     host::Log& log_;
     host::IClock& clock_;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "host/platform/Files.h"
+#include "session/records/JournalCodec.h"
 #include "session/records/ListFormat.h"
 
 namespace orbilan {
@@ -18,10 +19,9 @@ namespace {
 // "ORBH", u16 version, u16 record type; then segments: u32 payload size, the payload, u64 checksum of the size
 // and the payload. A payload is a run of operations, each a kind byte and its fields, integers little-endian,
 // counts and indexes as varints, accounts as list files hold them.
-constexpr char MAGIC[4] = {'O', 'R', 'B', 'H'};
-constexpr uint16_t VERSION = 1;
-constexpr size_t HEADER_SIZE = 4 + 2 + 2;
-constexpr size_t FRAME_SIZE = 4 + 8;
+using journal::Appender;
+using journal::Cursor;
+using journal::FRAME_SIZE;
 // A journal may grow to twice a fresh copy plus this before a save compacts it.
 constexpr uint64_t COMPACT_SLACK = 64 * 1024;
 
@@ -32,77 +32,6 @@ enum Op : uint8_t {
     STORY_HEADER = 4,    // story index, header fields
     VIEWERS = 5,         // story index, viewers kept, count, account indexes appended after them
     ORDER = 6,           // count, story indexes: the list's order from now on
-};
-
-class Appender {
-public:
-    explicit Appender(std::vector<uint8_t>& out) : out_(out) {}
-    void Byte(uint8_t value) { out_.push_back(value); }
-    template <typename Int>
-    void Fixed(Int value) {
-        const auto* p = reinterpret_cast<const uint8_t*>(&value);
-        out_.insert(out_.end(), p, p + sizeof value);
-    }
-    void Varint(uint64_t value) {
-        while (value >= 0x80) {
-            out_.push_back(static_cast<uint8_t>(value | 0x80));
-            value >>= 7;
-        }
-        out_.push_back(static_cast<uint8_t>(value));
-    }
-    void String(const std::string& text) {
-        Varint(text.size());
-        out_.insert(out_.end(), text.begin(), text.end());
-    }
-    void Account(const Follower& account) { AppendAccountRecord(out_, account); }
-
-private:
-    std::vector<uint8_t>& out_;
-};
-
-class Cursor {
-public:
-    explicit Cursor(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-    bool AtEnd() const { return pos_ == bytes_.size(); }
-    size_t Remaining() const { return bytes_.size() - pos_; }
-    uint8_t Byte() { return *Take(1); }
-    template <typename Int>
-    Int Fixed() {
-        Int value;
-        std::memcpy(&value, Take(sizeof value), sizeof value);
-        return value;
-    }
-    uint64_t Varint() {
-        uint64_t value = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            const uint8_t byte = Byte();
-            value |= static_cast<uint64_t>(byte & 0x7F) << shift;
-            if ((byte & 0x80) == 0) return value;
-        }
-        throw ListFormatError("bad varint");
-    }
-    // A count of items that take at least one byte each, so a damaged count cannot reserve absurd memory.
-    size_t Count() {
-        const uint64_t count = Varint();
-        if (count > Remaining()) throw ListFormatError("bad count");
-        return static_cast<size_t>(count);
-    }
-    std::string String() {
-        const size_t size = Count();
-        const uint8_t* at = Take(size);
-        return std::string(reinterpret_cast<const char*>(at), size);
-    }
-    FollowerPtr Account() { return ReadAccountRecord(bytes_, pos_); }
-
-private:
-    const uint8_t* Take(size_t size) {
-        if (size > Remaining()) throw ListFormatError("truncated");
-        const uint8_t* at = bytes_.data() + pos_;
-        pos_ += size;
-        return at;
-    }
-    std::span<const uint8_t> bytes_;
-    size_t pos_ = 0;
 };
 
 struct StoryHeader {
@@ -134,22 +63,6 @@ struct StoryHeader {
         return header;
     }
 };
-
-std::vector<uint8_t> FileHeader() {
-    std::vector<uint8_t> bytes(MAGIC, MAGIC + sizeof MAGIC);
-    Appender out(bytes);
-    out.Fixed<uint16_t>(VERSION);
-    out.Fixed<uint16_t>(static_cast<uint16_t>(RecordType::StoryItemDD));
-    return bytes;
-}
-
-void AppendFrame(std::vector<uint8_t>& file, std::span<const uint8_t> payload) {
-    const size_t start = file.size();
-    Appender out(file);
-    out.Fixed<uint32_t>(static_cast<uint32_t>(payload.size()));
-    file.insert(file.end(), payload.begin(), payload.end());
-    out.Fixed<uint64_t>(ListChecksum(std::span(file.data() + start, file.size() - start)));
-}
 
 // The order a segment without an ORDER operation leaves: what the list held, then the segment's new stories,
 // newest first with equal times in that order.
@@ -331,8 +244,7 @@ StoryItemDDList StoryHistoryFile::Load(AccountPool& accountPool) {
     }
 
     Replay replay;
-    size_t intactEnd = 0;
-    if (bytes && bytes->size() >= sizeof MAGIC && std::memcmp(bytes->data(), "ORBL", 4) == 0) {
+    if (bytes && bytes->size() >= 4 && std::memcmp(bytes->data(), "ORBL", 4) == 0) {
         // A story list of the plain list format: read it whole; the next save writes the journal.
         try {
             StoryItemDDList list = DecodeList<StoryItemDD>(*bytes);
@@ -345,31 +257,9 @@ StoryItemDDList StoryHistoryFile::Load(AccountPool& accountPool) {
             problem = error.what();
         }
     } else if (bytes) {
-        const std::vector<uint8_t> header = FileHeader();
-        if (bytes->size() < HEADER_SIZE || !std::equal(header.begin(), header.end(), bytes->begin())) {
-            problem = bytes->size() >= sizeof MAGIC && std::memcmp(bytes->data(), MAGIC, sizeof MAGIC) == 0
-                          ? "unknown version or record type"
-                          : "not a story history file";
-        } else {
-            intactEnd = HEADER_SIZE;
-            const std::span<const uint8_t> file(*bytes);
-            while (intactEnd < file.size()) {
-                try {
-                    if (file.size() - intactEnd < FRAME_SIZE) throw ListFormatError("truncated");
-                    uint32_t size;
-                    std::memcpy(&size, file.data() + intactEnd, 4);
-                    if (size > file.size() - intactEnd - FRAME_SIZE) throw ListFormatError("truncated");
-                    const auto framed = file.subspan(intactEnd, 4 + size);
-                    uint64_t checksum;
-                    std::memcpy(&checksum, file.data() + intactEnd + 4 + size, 8);
-                    if (ListChecksum(framed) != checksum) throw ListFormatError("checksum mismatch");
-                    replay.Apply(framed.subspan(4));
-                    intactEnd += FRAME_SIZE + size;
-                } catch (const ListFormatError& error) {
-                    problem = error.what();
-                    break;
-                }
-            }
+        problem = journal::HeaderProblem(*bytes, RecordType::StoryItemDD);
+        if (problem.empty()) {
+            journal::ReadSegments(*bytes, [&](std::span<const uint8_t> payload) { replay.Apply(payload); }, problem);
         }
     }
 
@@ -470,8 +360,8 @@ void StoryHistoryFile::WriteFresh(const StoryItemDDList& ordered) {
         mirror->stories.push_back(std::move(saved));
     }
     accountOps.insert(accountOps.end(), storyOps.begin(), storyOps.end());
-    std::vector<uint8_t> file = FileHeader();
-    if (!accountOps.empty()) AppendFrame(file, accountOps);
+    std::vector<uint8_t> file = journal::FileHeader(RecordType::StoryItemDD);
+    if (!accountOps.empty()) journal::AppendFrame(file, accountOps);
     host::WriteFileAtomic(path_, file);
     bytesWritten_ += file.size();
     mirror->fileSize = file.size();
@@ -608,7 +498,7 @@ void StoryHistoryFile::Save(const StoryItemDDList& stories) {
         return;
     }
     std::vector<uint8_t> segment;
-    AppendFrame(segment, accountOps);
+    journal::AppendFrame(segment, accountOps);
     host::AppendToFile(path_, segment);
     bytesWritten_ += segment.size();
 

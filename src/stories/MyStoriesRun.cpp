@@ -54,7 +54,7 @@ host::Task<void> RunMyStoriesAnalysis(InstagramController& session, const host::
         return session.IsStoryPictureMissing(story);
     };
     const std::vector<StoryPictureToFetch> pictures = MergeMyStories(
-        MyStoriesHistories{session.oldMyStoriesDD, session.oldHiddenStoryViewersDD,
+        MyStoriesHistories{session.MyStoriesHistory(), session.oldHiddenStoryViewersDD,
                            session.oldNotFollowingStoryViewersDD},
         MyStoriesFetched{*session.stories, session.followers, session.followings}, clock.Now(), pictureMissing, log);
 
@@ -62,7 +62,7 @@ host::Task<void> RunMyStoriesAnalysis(InstagramController& session, const host::
     co_await fetching;
     if (stop.IsCancelled()) co_return;
 
-    session.orderedStoryViewers = CountStoryViewers(session.oldMyStoriesDD);
+    session.orderedStoryViewers = CountStoryViewers(session.MyStoriesHistory());
 }
 
 }  // namespace orbilan

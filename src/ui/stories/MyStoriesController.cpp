@@ -106,7 +106,7 @@ void MyStoriesController::ShowData() {
 }
 
 void MyStoriesController::LoadStoriesViewers() {
-    strip_ = IScreenServices::Of(*this).Session().oldMyStoriesDD;
+    strip_ = IScreenServices::Of(*this).Session().MyStoriesHistory();
     scrollRect->SetCount(0);
     scrollRect->SetCount(strip_.size());
     scrollRect->SetVelocity({0, 0});
@@ -132,7 +132,7 @@ void MyStoriesController::UpdateEntry(Entry entry, int32_t value) {
 
 template <typename Order>
 void MyStoriesController::SortStrip(Order order) {
-    StoryItemDDList& history = IScreenServices::Of(*this).Session().oldMyStoriesDD;
+    StoryItemDDList& history = IScreenServices::Of(*this).Session().MyStoriesHistory();
     // Stable, so stories that compare equal keep their places from one press to the next.
     std::stable_sort(history.begin(), history.end(),
                      [&](const auto& a, const auto& b) { return order(*a, *b); });

@@ -54,8 +54,8 @@ protected:
 TEST_F(MyStoriesRunTest, AFirstOpeningStoresTheStoryItsPictureAndItsViewersAndTheyOutliveARestart) {
     ASSERT_TRUE(Open());
 
-    ASSERT_EQ(controller->oldMyStoriesDD.size(), 1u);
-    const auto& story = *controller->oldMyStoriesDD[0];
+    ASSERT_EQ(controller->MyStoriesHistory().size(), 1u);
+    const auto& story = *controller->MyStoriesHistory()[0];
     EXPECT_EQ(story.Id, "story-1");
     EXPECT_EQ(Ids(story.StoryViewers), (Ids64{105, 111}));
     const std::optional<std::vector<uint8_t>> picture = controller->StoryPicture(story);
@@ -66,12 +66,12 @@ TEST_F(MyStoriesRunTest, AFirstOpeningStoresTheStoryItsPictureAndItsViewersAndTh
     EXPECT_EQ(Ranking(), (std::vector<std::pair<int64_t, int32_t>>{{105, 1}, {111, 1}}));
 
     controller->SaveMyStoriesHistories();
-    EXPECT_TRUE(controller->oldMyStoriesDD[0]->imageData.empty()) << "a saved picture leaves memory";
+    EXPECT_TRUE(controller->MyStoriesHistory()[0]->imageData.empty()) << "a saved picture leaves memory";
     EXPECT_EQ(PictureFiles().size(), 1u);
     Reload();
 
-    ASSERT_EQ(controller->oldMyStoriesDD.size(), 1u);
-    const auto& reloaded = *controller->oldMyStoriesDD[0];
+    ASSERT_EQ(controller->MyStoriesHistory().size(), 1u);
+    const auto& reloaded = *controller->MyStoriesHistory()[0];
     EXPECT_EQ(controller->StoryPicture(reloaded), picture) << "every byte of the picture";
     ASSERT_EQ(Ids(reloaded.StoryViewers), (Ids64{105, 111}));
     EXPECT_EQ(controller->oldHiddenStoryViewersDD[0].follower, reloaded.StoryViewers[1])
@@ -89,18 +89,18 @@ TEST_F(MyStoriesRunTest, ANextRunAddsViewersAndAStoryDownloadingOnlyTheNewPictur
 
     ASSERT_TRUE(Open());
 
-    ASSERT_EQ(controller->oldMyStoriesDD.size(), 2u);
-    EXPECT_EQ(controller->oldMyStoriesDD[1]->Id, "story-1") << "the new story is newer";
-    EXPECT_EQ(controller->oldMyStoriesDD[1]->StoryViewers.size(), 4u);
-    EXPECT_EQ(controller->oldMyStoriesDD[0]->StoryViewers.size(), 2u);
+    ASSERT_EQ(controller->MyStoriesHistory().size(), 2u);
+    EXPECT_EQ(controller->MyStoriesHistory()[1]->Id, "story-1") << "the new story is newer";
+    EXPECT_EQ(controller->MyStoriesHistory()[1]->StoryViewers.size(), 4u);
+    EXPECT_EQ(controller->MyStoriesHistory()[0]->StoryViewers.size(), 2u);
     EXPECT_EQ(PictureRequests(), 2u) << "one download per story, ever";
 
     const uint64_t before = std::filesystem::file_size(Store().FilePath(FileName::my_stories));
     controller->SaveMyStoriesHistories();
     EXPECT_GT(std::filesystem::file_size(Store().FilePath(FileName::my_stories)), before);
     Reload();
-    EXPECT_EQ(controller->oldMyStoriesDD.size(), 2u);
-    EXPECT_EQ(controller->oldMyStoriesDD[1]->StoryViewers.size(), 4u);
+    EXPECT_EQ(controller->MyStoriesHistory().size(), 2u);
+    EXPECT_EQ(controller->MyStoriesHistory()[1]->StoryViewers.size(), 4u);
 }
 
 TEST_F(MyStoriesRunTest, AFailedPictureKeepsTheViewersAndALaterOpeningFetchesIt) {
@@ -113,7 +113,7 @@ TEST_F(MyStoriesRunTest, AFailedPictureKeepsTheViewersAndALaterOpeningFetchesIt)
                           {"a dropped connection", sim::FaultKind::Drop}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failure);
-        controller->oldMyStoriesDD.clear();
+        controller->MyStoriesHistory().clear();
         controller->oldHiddenStoryViewersDD.clear();
         controller->oldNotFollowingStoryViewersDD.clear();
         // Always, as long as the first opening runs: the transport may try a dropped request again.
@@ -121,9 +121,9 @@ TEST_F(MyStoriesRunTest, AFailedPictureKeepsTheViewersAndALaterOpeningFetchesIt)
 
         ASSERT_TRUE(Open());
         simulator->ClearFaults();
-        ASSERT_EQ(controller->oldMyStoriesDD.size(), 1u);
-        EXPECT_EQ(controller->oldMyStoriesDD[0]->StoryViewers.size(), 2u);
-        EXPECT_TRUE(controller->IsStoryPictureMissing(*controller->oldMyStoriesDD[0]));
+        ASSERT_EQ(controller->MyStoriesHistory().size(), 1u);
+        EXPECT_EQ(controller->MyStoriesHistory()[0]->StoryViewers.size(), 2u);
+        EXPECT_TRUE(controller->IsStoryPictureMissing(*controller->MyStoriesHistory()[0]));
         EXPECT_EQ(controller->oldHiddenStoryViewersDD.size(), 1u);
         EXPECT_EQ(controller->orderedStoryViewers->size(), 2u) << "the count ran";
         EXPECT_TRUE(capture->Contains("Story picture of story-1 not downloaded"));
@@ -131,8 +131,8 @@ TEST_F(MyStoriesRunTest, AFailedPictureKeepsTheViewersAndALaterOpeningFetchesIt)
         Reload();
 
         ASSERT_TRUE(Open());
-        EXPECT_FALSE(controller->IsStoryPictureMissing(*controller->oldMyStoriesDD[0]));
-        EXPECT_EQ(controller->oldMyStoriesDD[0]->StoryViewers.size(), 2u);
+        EXPECT_FALSE(controller->IsStoryPictureMissing(*controller->MyStoriesHistory()[0]));
+        EXPECT_EQ(controller->MyStoriesHistory()[0]->StoryViewers.size(), 2u);
         EXPECT_EQ(controller->oldHiddenStoryViewersDD.size(), 1u) << "no viewer checked twice";
     }
 }
@@ -146,15 +146,15 @@ TEST_F(MyStoriesRunTest, ADamagedPictureFileIsFetchedAgainAndTheRestGoesOn) {
     host::WriteFileAtomic(file, bytes);
     Reload();
 
-    EXPECT_EQ(controller->StoryPicture(*controller->oldMyStoriesDD[0]), std::nullopt);
+    EXPECT_EQ(controller->StoryPicture(*controller->MyStoriesHistory()[0]), std::nullopt);
     EXPECT_TRUE(capture->Contains("unreadable (checksum mismatch); moved to"));
-    EXPECT_EQ(controller->oldMyStoriesDD[0]->StoryViewers.size(), 2u);
+    EXPECT_EQ(controller->MyStoriesHistory()[0]->StoryViewers.size(), 2u);
 
     ASSERT_TRUE(Open());
     EXPECT_EQ(PictureRequests(), 2u);
     controller->SaveMyStoriesHistories();
     Reload();
-    EXPECT_TRUE(controller->StoryPicture(*controller->oldMyStoriesDD[0]).has_value());
+    EXPECT_TRUE(controller->StoryPicture(*controller->MyStoriesHistory()[0]).has_value());
 }
 
 TEST_F(MyStoriesRunTest, AStoppedOpeningLeavesTheSessionAlone) {
@@ -167,11 +167,11 @@ TEST_F(MyStoriesRunTest, AStoppedOpeningLeavesTheSessionAlone) {
     bool done = false;
     host::Start(MarkDone(RunMyStoriesAnalysis(*controller, *clock, *log, screen.Token()), &done),
                 [](std::exception_ptr) {});
-    ASSERT_TRUE(engine.StepUntil([&] { return controller->oldMyStoriesDD.size() == 1; }, FRAME, 200));
+    ASSERT_TRUE(engine.StepUntil([&] { return controller->MyStoriesHistory().size() == 1; }, FRAME, 200));
     screen.Cancel();
     ASSERT_TRUE(engine.StepUntil([&] { return done; }, FRAME, 20000));
 
-    EXPECT_TRUE(controller->oldMyStoriesDD[0]->imageData.empty()) << "the picture that came late is dropped";
+    EXPECT_TRUE(controller->MyStoriesHistory()[0]->imageData.empty()) << "the picture that came late is dropped";
     EXPECT_TRUE(controller->orderedStoryViewers->empty()) << "no count for a screen that is gone";
 }
 

@@ -15,7 +15,7 @@ protected:
         ASSERT_TRUE(SignIn());
         ASSERT_TRUE(FinishStartedRun());
         ASSERT_TRUE(Complete(RunMyStoriesAnalysis(*controller, *clock, *log, {})));
-        ASSERT_EQ(controller->oldMyStoriesDD.size(), 1u);
+        ASSERT_EQ(controller->MyStoriesHistory().size(), 1u);
     }
 
     std::shared_ptr<host::Sprite> Load(const std::string& address) {
@@ -34,7 +34,7 @@ TEST_F(StoredPictureTest, StoredPicturesLoadFromTheirFilesWithoutADownload) {
     const size_t downloads = simulator->Requests(sim::Endpoint::Picture).size();
     controller->SaveMyStoriesHistories();
     controller->LoadDataDisk();
-    const StoryItemDD& reloaded = *controller->oldMyStoriesDD[0];
+    const StoryItemDD& reloaded = *controller->MyStoriesHistory()[0];
     ASSERT_TRUE(reloaded.imageData.empty());
 
     std::shared_ptr<host::Sprite> sprite = Load(controller->StoryPictureAddress(reloaded));

@@ -66,7 +66,7 @@ TEST_F(MyStoriesOnSimTest, TheFooterTabShowsTheStoryWithItsPictureFromTheService
     EXPECT_EQ(app.TileCounts(), std::vector<std::string>{"3"});
     EXPECT_EQ(app.Entry(0).GetPointText(), "2");
     EXPECT_EQ(app.Entry(3).GetPointText(), "3");
-    EXPECT_TRUE(app.Session().oldMyStoriesDD[0]->imageData.empty()) << "the picture went to its file at once";
+    EXPECT_TRUE(app.Session().MyStoriesHistory()[0]->imageData.empty()) << "the picture went to its file at once";
 
     // A second opening reads the picture from its file: no download.
     app.Tap("Main/Footer/Tab0");

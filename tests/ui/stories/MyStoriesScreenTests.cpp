@@ -34,7 +34,7 @@ protected:
 };
 
 TEST_F(MyStoriesScreenTest, AnOpeningWaitsForOneRunsListsUnderTheLoadingPopUpThenShowsTheHistory) {
-    app.Session().oldMyStoriesDD = {StoredStory("old", 100, Viewers({1, 2}))};
+    app.Session().MyStoriesHistory() = {StoredStory("old", 100, Viewers({1, 2}))};
     app.Session().stories = StoryList{FetchedStory("new", 200, Viewers({2, 3, 4}))};
     app.Session().storiesRun = 2;  // this run has not published its followers yet
     app.Session().followersRun = app.Session().followingsRun = 1;
@@ -55,7 +55,7 @@ TEST_F(MyStoriesScreenTest, AnOpeningWaitsForOneRunsListsUnderTheLoadingPopUpThe
     EXPECT_EQ(app.Entry(3).GetPointText(), "1");
     EXPECT_EQ(app.Session().orderedStoryViewers->size(), 4u);
     EXPECT_TRUE(app.Captured().Contains("Story picture of new not downloaded")) << "no service: no picture";
-    EXPECT_EQ(app.Session().oldMyStoriesDD[0]->StoryViewers.size(), 3u) << "the story kept its viewers";
+    EXPECT_EQ(app.Session().MyStoriesHistory()[0]->StoryViewers.size(), 3u) << "the story kept its viewers";
 }
 
 TEST(MyStoriesEntries, ShowTheMarkedViewersWithTheDotOrAllWithout) {
@@ -87,7 +87,7 @@ TEST(MyStoriesEntries, ShowTheMarkedViewersWithTheDotOrAllWithout) {
 }
 
 TEST_F(MyStoriesScreenTest, SortButtonsReorderTheStripFromAnEmptyOne) {
-    app.Session().oldMyStoriesDD = {StoredStory("b", 200, Viewers({1, 2, 3})), StoredStory("a", 100, Viewers({1})),
+    app.Session().MyStoriesHistory() = {StoredStory("b", 200, Viewers({1, 2, 3})), StoredStory("a", 100, Viewers({1})),
                                     StoredStory("c", 300, {})};
     app.Published({}, {}, {});
     app.OpenMyStories();
@@ -115,7 +115,7 @@ TEST_F(MyStoriesScreenTest, SortButtonsReorderTheStripFromAnEmptyOne) {
         EXPECT_EQ(app.MyStories().scrollRect->Count(), 3u) << "one strip, never two";
         EXPECT_FLOAT_EQ(app.MyStories().scrollRect->HorizontalNormalizedPosition(), 0.0f);
     }
-    EXPECT_EQ(app.Session().oldMyStoriesDD[0]->Id, "c") << "the order stays in the history";
+    EXPECT_EQ(app.Session().MyStoriesHistory()[0]->Id, "c") << "the order stays in the history";
 }
 
 TEST_F(MyStoriesScreenTest, ASortPressedDuringTheAnalysisLeavesOneStripAndAnEmptyHistoryStaysEmpty) {
@@ -170,13 +170,13 @@ TEST_F(MyStoriesScreenTest, LeavingTheScreenSavesTheHistoriesAndAFailedSaveIsLog
     EXPECT_EQ(store.LoadList<FollowerDD>(FileName::hidden_viewers).size(), 1u);
     EXPECT_EQ(store.LoadList<FollowerDD>(FileName::viewers_not_following).size(), 1u);
 
-    // A folder where the history file goes: no write can replace it, not even as root.
+    // A folder where the history file goes, once the screen has read it: no write can replace it, not even as root.
     app.SignedIn();
-    std::filesystem::remove(store.FilePath(FileName::my_stories));
-    std::filesystem::create_directory(store.FilePath(FileName::my_stories));
     app.Published({FetchedStory("s2", 20, Viewers({8}))}, {}, {}, 2);
     app.OpenMyStories();
     ASSERT_TRUE(app.AnalysisEnds());
+    std::filesystem::remove(store.FilePath(FileName::my_stories));
+    std::filesystem::create_directory(store.FilePath(FileName::my_stories));
     app.Canvas().LoadBodyUI("AnalysisUI");
     app.Frames(2);
     EXPECT_EQ(app.BodyName(), "AnalysisUI");
