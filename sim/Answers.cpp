@@ -62,15 +62,17 @@ Json Answers::Owner(const Account& account) const {
 
 // The compact account of lists, feeds and viewers; the viewer's relations come from the state.
 Json Answers::UserNode(const Account& account) const {
-    return Json{{"id", Id(account.id)},
-                {"username", account.username},
-                {"full_name", account.fullName},
-                {"profile_pic_url", Picture('p', Id(account.id), 150)},
-                {"is_private", account.isPrivate},
-                {"is_verified", account.isVerified},
-                {"followed_by_viewer", _state.IsFollowing(account.id)},
-                {"follows_viewer", _state.IsFollower(account.id)},
-                {"requested_by_viewer", false}};
+    Json node{{"id", Id(account.id)},
+              {"username", account.username},
+              {"full_name", account.fullName},
+              {"profile_pic_url", Picture('p', Id(account.id), 150)},
+              {"is_private", account.isPrivate},
+              {"is_verified", account.isVerified},
+              {"followed_by_viewer", _state.IsFollowing(account.id)},
+              {"follows_viewer", _state.IsFollower(account.id)},
+              {"requested_by_viewer", false}};
+    if (_state.Data().shapes.leanMembers) node.erase("follows_viewer");
+    return node;
 }
 
 Json Answers::HomeSharedData() const {
@@ -83,6 +85,21 @@ Json Answers::HomeSharedData() const {
 }
 
 Json Answers::ProfileSharedData(const Account& account) const {
+    // Newer pages leave the profile page's entry empty and carry the profile elsewhere, or nowhere.
+    const bool inSharedData = _state.Data().shapes.profile == AnswerShapes::Profile::SharedData;
+    Json page = inSharedData ? Json{{"logging_page_id", "profilePage_" + Id(account.id)},
+                                    {"show_suggested_profiles", false},
+                                    {"graphql", {{"user", ProfileUser(account)}}}}
+                             : Json::object();
+    return Json{{"activity_counts", nullptr},
+                {"config", {{"csrf_token", _state.Data().csrfToken}, {"viewer", nullptr}}},
+                {"country_code", "ES"},
+                {"language_code", "en"},
+                {"entry_data", {{"ProfilePage", Json::array({std::move(page)})}}},
+                {"hostname", "www.instagram.com"}};
+}
+
+Json Answers::ProfileUser(const Account& account) const {
     const bool me = account.id == _state.Data().me.id;
     const auto posts = _state.PostsOf(account.id);
     const int64_t followers = me ? static_cast<int64_t>(_state.Followers().size()) : account.followerCount;
@@ -122,16 +139,7 @@ Json Answers::ProfileSharedData(const Account& account) const {
            {{"has_next_page", more}, {"end_cursor", more ? Json(EncodeCursor("medias", {12, 1})) : Json(nullptr)}}},
           {"edges", firstPosts}}},
     };
-    return Json{{"activity_counts", nullptr},
-                {"config", {{"csrf_token", _state.Data().csrfToken}, {"viewer", nullptr}}},
-                {"country_code", "ES"},
-                {"language_code", "en"},
-                {"entry_data",
-                 {{"ProfilePage",
-                   Json::array({{{"logging_page_id", "profilePage_" + Id(account.id)},
-                                 {"show_suggested_profiles", false},
-                                 {"graphql", {{"user", std::move(user)}}}}})}}},
-                {"hostname", "www.instagram.com"}};
+    return user;
 }
 
 Json Answers::Username() const {
@@ -190,13 +198,15 @@ Json Answers::MediaNode(const Account& owner, const Post& post) const {
               {"fact_check_overall_rating", nullptr},
               {"fact_check_information", nullptr},
               {"media_preview", nullptr},
-              {"owner", {{"id", Id(owner.id)}, {"username", owner.username}}},
+              {"owner", _state.Data().shapes.leanMembers ? Json{{"id", Id(owner.id)}}
+                                                         : Json{{"id", Id(owner.id)}, {"username", owner.username}}},
               {"thumbnail_src", Picture('m', post.id, 320)},
               {"thumbnail_resources", std::move(thumbnails)},
               {"is_video", post.isVideo},
               {"felix_profile_grid_crop", nullptr},
               {"encoding_status", nullptr},
               {"accessibility_caption", nullptr}};
+    if (_state.Data().shapes.leanMembers) node.erase("edge_liked_by");
     // Every fifth post is tagged with a place, so both shapes of "location" occur.
     if (post.id.back() == '0' || post.id.back() == '5') {
         node["location"] = {{"id", "213385402"}, {"has_public_page", true}, {"name", "Lisbon, Portugal"},
@@ -253,7 +263,8 @@ Json Answers::StoryNode(const Account& owner, const std::string& id, int64_t tak
                 {"is_video", isVideo},
                 {"owner", Owner(owner)},
                 {"tracking_token", "eyJ2ZXJzaW9uIjo1LCJwYXlsb2FkIjp7fX0="},
-                {"tapable_objects", Json::array()},
+                {_state.Data().shapes.tappableObjects ? "tappable_objects" : "tapable_objects",
+                 Json::array({{{"type", "mention"}, {"x", 0.5}, {"y", 0.5}}})},
                 {"story_app_attribution", nullptr},
                 {"edge_media_to_sponsor_user", {{"edges", Json::array()}}},
                 {"video_resources", isVideo ? Json::array({{{"src", _origin + "/pics/v/" + id + ".mp4"},
@@ -310,6 +321,7 @@ Json Answers::OwnStories() const {
         if (!owner) continue;
         Json node = ReelNode(*owner, reel.itemCount);
         for (Json& item : node["items"]) {
+            if (data.shapes.othersItemsWithoutViewers) break;
             item["edge_story_media_viewers"] = {{"count", 0},
                                                 {"page_info", {{"has_next_page", false}, {"end_cursor", nullptr}}},
                                                 {"edges", Json::array()}};
@@ -350,8 +362,13 @@ Json Answers::TopSearch(std::string_view text) const {
     int position = 0;
     for (const Account* account : _state.Search(text, 50)) {
         Json user = UserNode(*account);
-        // The service names the id "pk" here; it is given as "id" too, which is what the web page reads.
+        // The service names the id "pk" here; it is given as "id" too, which is what the web page reads, unless
+        // the answer is in its newer shape.
         user["pk"] = Id(account->id);
+        if (_state.Data().shapes.searchHitsByPk) {
+            user.erase("id");
+            user.erase("followed_by_viewer");
+        }
         user["friendship_status"] = {{"following", _state.IsFollowing(account->id)},
                                      {"is_private", account->isPrivate},
                                      {"incoming_request", false},
@@ -377,12 +394,18 @@ Json Answers::ActivityFeed() const {
         const char* typeName = activity.type == ACTIVITY_FOLLOW    ? "GraphFollowAggregatedStory"
                                : activity.type == ACTIVITY_COMMENT ? "GraphCommentMediaStory"
                                                                    : "GraphLikeAggregatedStory";
-        edges.push_back({{"node",
-                          {{"__typename", typeName},
-                           {"id", std::to_string(activity.timestamp) + "_" + Id(activity.userId)},
-                           {"timestamp", activity.timestamp},
-                           {"type", activity.type},
-                           {"user", UserNode(*user)}}}});
+        Json node{{"__typename", typeName},
+                  {"id", std::to_string(activity.timestamp) + "_" + Id(activity.userId)},
+                  {"timestamp", activity.timestamp},
+                  {"type", activity.type},
+                  {"user", UserNode(*user)}};
+        if (data.shapes.leanMembers) {
+            node["timestamp"] = static_cast<double>(activity.timestamp) + 0.372;
+            if (activity.type == ACTIVITY_COMMENT) node["type"] = 5;
+            node["user"].erase("is_private");
+            node["user"].erase("is_verified");
+        }
+        edges.push_back({{"node", std::move(node)}});
     }
     return Json{{"graphql",
                  {{"user",
@@ -393,15 +416,27 @@ Json Answers::ActivityFeed() const {
                     {"edge_follow_requests", {{"edges", Json::array()}}}}}}}};
 }
 
-std::string Answers::Page(std::string_view title, const Json& sharedData) {
+std::string Answers::Page(std::string_view title, const Json& sharedData, std::string_view laterScripts) {
     std::string page;
     page += "<!DOCTYPE html>\n<html lang=\"en\" class=\"no-js not-logged-in\">\n<head>\n<meta charset=\"utf-8\">\n";
     page += "<title>" + EscapeHtml(title) + "</title>\n</head>\n<body class=\"\">\n";
     page += "<script type=\"text/javascript\">window._sharedData = " + EscapeForScript(sharedData.dump()) +
             ";</script>\n";
     page += "<script type=\"text/javascript\">window.__initialDataLoaded(window._sharedData);</script>\n";
+    page += laterScripts;
     page += "</body>\n</html>\n";
     return page;
+}
+
+std::string Answers::PageWithoutData(std::string_view title) {
+    return "<!DOCTYPE html>\n<html lang=\"en\" class=\"no-js not-logged-in\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<title>" + EscapeHtml(title) + "</title>\n</head>\n<body class=\"\">\n"
+           "<script type=\"text/javascript\">window.__bundleLoaded = true;</script>\n</body>\n</html>\n";
+}
+
+std::string Answers::AdditionalDataScript(std::string_view username, const Json& data) {
+    return "<script type=\"text/javascript\">window.__additionalDataLoaded('/" + std::string(username) + "/'," +
+           EscapeForScript(data.dump()) + ");</script>\n";
 }
 
 }  // namespace sim

@@ -30,6 +30,9 @@ public:
 
     Json HomeSharedData() const;
     Json ProfileSharedData(const Account& account) const;
+    // The profile as the profile page's data and the JSON endpoint carry it: "graphql" → "user" and "data" →
+    // "user" hold this same object.
+    Json ProfileUser(const Account& account) const;
     Json Username() const;
     // Followers (`edge` "edge_followed_by") or followings ("edge_follow") of `id`, one page. `last` tells whether
     // this page ends the listing.
@@ -41,8 +44,13 @@ public:
     Json TopSearch(std::string_view text) const;
     Json ActivityFeed() const;
 
-    // The HTML page that carries shared data in its script, the way the service's pages do.
-    static std::string Page(std::string_view title, const Json& sharedData);
+    // The HTML page that carries shared data in its script, the way the service's pages do; laterScripts go
+    // after it.
+    static std::string Page(std::string_view title, const Json& sharedData, std::string_view laterScripts = {});
+    // A page as newer home pages are: no shared data at all.
+    static std::string PageWithoutData(std::string_view title);
+    // The script of newer profile pages that carries the profile: window.__additionalDataLoaded('/NAME/', {...}).
+    static std::string AdditionalDataScript(std::string_view username, const Json& data);
 
 private:
     Json UserNode(const Account& account) const;

@@ -7,7 +7,7 @@ namespace sim {
 
 namespace {
 
-constexpr std::array<std::pair<Endpoint, std::string_view>, 18> NAMES{{
+constexpr std::array<std::pair<Endpoint, std::string_view>, 19> NAMES{{
     {Endpoint::Any, "any"},
     {Endpoint::Home, "home"},
     {Endpoint::Login, "login"},
@@ -24,6 +24,7 @@ constexpr std::array<std::pair<Endpoint, std::string_view>, 18> NAMES{{
     {Endpoint::Follow, "follow"},
     {Endpoint::Unfollow, "unfollow"},
     {Endpoint::Activity, "activity"},
+    {Endpoint::WebProfileInfo, "webProfileInfo"},
     {Endpoint::Picture, "picture"},
     {Endpoint::Unknown, "unknown"},
 }};

@@ -24,6 +24,7 @@ enum class Endpoint {
     Follow,
     Unfollow,
     Activity,
+    WebProfileInfo,
     Picture,
     Unknown,
 };

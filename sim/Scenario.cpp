@@ -77,6 +77,7 @@ public:
         if (_s.pageSize < 1 || _s.mediaPageSize < 1) throw std::runtime_error("scenario: page sizes must be 1 or more");
         if (_s.mediaPageDelayMs < 0) throw std::runtime_error("scenario: mediaPageDelayMs must be 0 or more");
         LoadAutoAdvance(root.value("autoAdvance", std::string("off")));
+        Section("shapes", [&] { LoadShapes(root.value("shapes", json::object())); });
         _random = Random(_s.seed);
 
         Section("account", [&] { LoadMe(root.at("account")); });
@@ -106,6 +107,26 @@ private:
         } catch (const std::exception& e) {
             throw std::runtime_error("scenario: member '" + std::string(name) + "': " + e.what());
         }
+    }
+
+    void LoadShapes(const json& shapes) {
+        if (!shapes.is_object()) throw std::runtime_error("must be an object");
+        const std::string profile = shapes.value("profile", std::string("sharedData"));
+        if (profile == "sharedData") {
+            _s.shapes.profile = AnswerShapes::Profile::SharedData;
+        } else if (profile == "laterScript") {
+            _s.shapes.profile = AnswerShapes::Profile::LaterScript;
+        } else if (profile == "apiOnly") {
+            _s.shapes.profile = AnswerShapes::Profile::ApiOnly;
+        } else {
+            throw std::runtime_error("profile must be \"sharedData\", \"laterScript\" or \"apiOnly\"");
+        }
+        _s.shapes.homeWithoutSharedData = shapes.value("homeWithoutSharedData", false);
+        _s.shapes.searchHitsByPk = shapes.value("searchHitsByPk", false);
+        _s.shapes.tappableObjects = shapes.value("tappableObjects", false);
+        _s.shapes.othersItemsWithoutViewers = shapes.value("othersItemsWithoutViewers", false);
+        _s.shapes.leanMembers = shapes.value("leanMembers", false);
+        _s.shapes.loginErrorObject = shapes.value("loginErrorObject", false);
     }
 
     void LoadAutoAdvance(const std::string& mode) {

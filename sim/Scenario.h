@@ -83,6 +83,24 @@ enum class AutoAdvance {
     FollowerListing,  // a first follower page after a completed follower listing advances
 };
 
+// Shapes in which the real service has sent its answers at one time or another, besides the ones the web page's
+// reader was written for. Each is off by default, so a test can run one flow in both shapes.
+struct AnswerShapes {
+    // Where a profile page carries the profile: in its shared data; in a later script,
+    // window.__additionalDataLoaded('/NAME/', {...}), with entry_data.ProfilePage[0] empty; or nowhere, so that
+    // only the JSON endpoint /api/v1/users/web_profile_info/ has it.
+    enum class Profile { SharedData, LaterScript, ApiOnly };
+    Profile profile = Profile::SharedData;
+    bool homeWithoutSharedData = false;      // the home page has no window._sharedData: the token is in the cookie
+    bool searchHitsByPk = false;             // hits carry "pk" and friendship_status.following, no "id"
+    bool tappableObjects = false;            // story items spell "tappable_objects"
+    bool othersItemsWithoutViewers = false;  // other accounts' items in the own-stories answer: no viewer member
+    // Activity timestamps as real numbers and comments as type 5; activity users without is_private and
+    // is_verified, follower nodes without follows_viewer, posts without edge_liked_by, owners without username.
+    bool leanMembers = false;
+    bool loginErrorObject = false;  // a wrong password: 200 {"errors":{...},"error_type":...}, no "authenticated"
+};
+
 // Everything the simulated service knows at the start: the signed-in account and its lists, ids in the order the
 // service sends them (newest first). Build it in C++ or load it from JSON (see sim/README.md).
 struct Scenario {
@@ -91,6 +109,7 @@ struct Scenario {
     int pageSize = 50;        // most followers or followings one page holds, whatever "first" asks
     int mediaPageSize = 24;   // most posts one page holds
     int activityLimit = 60;   // most entries the activity feed lists
+    AnswerShapes shapes;
     int mediaPageDelayMs = 0;  // every post page is answered this much later (benchmarks of paging)
     AutoAdvance autoAdvance = AutoAdvance::Off;
     std::string csrfToken;  // empty: one is generated from the seed

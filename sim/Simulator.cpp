@@ -31,6 +31,7 @@ struct Reply {
     std::string contentType{JSON_TYPE};
     std::optional<Json> json;
     std::optional<std::string> pageTitle;  // set: the JSON is shared data embedded in an HTML page
+    std::string laterScripts;               // scripts of the page after the shared data
     std::string body;
     NameValues headers;
 };
@@ -98,6 +99,7 @@ Endpoint Classify(const std::string& method, std::string_view path, const Record
     if (path == "/accounts/login/ajax/") return post ? Endpoint::Login : Endpoint::Unknown;
     if (path == "/accounts/activity/") return get ? Endpoint::Activity : Endpoint::Unknown;
     if (path == "/web/search/topsearch/") return get ? Endpoint::TopSearch : Endpoint::Unknown;
+    if (path == "/api/v1/users/web_profile_info/") return get ? Endpoint::WebProfileInfo : Endpoint::Unknown;
     if (path.starts_with("/pics/")) return get ? Endpoint::Picture : Endpoint::Unknown;
     if (path.starts_with("/web/friendships/")) {
         if (!post) return Endpoint::Unknown;
@@ -229,6 +231,7 @@ void Simulator::Impl::FaultKeys(Endpoint endpoint, const RecordedRequest& reques
         case Endpoint::Follow:
         case Endpoint::Unfollow: key = FriendshipTarget(request.path); break;
         case Endpoint::TopSearch: key = request.Query("query").value_or(""); break;
+        case Endpoint::WebProfileInfo: key = request.Query("username").value_or(""); break;
         default: break;
     }
 }
@@ -287,7 +290,7 @@ void Simulator::Impl::Handle(const httplib::Request& req, httplib::Response& res
     if (odd) MarkOddMember(*reply.json, fault->member);
     if (reply.json) {
         if (reply.pageTitle) {
-            reply.body = Answers::Page(*reply.pageTitle, *reply.json);
+            reply.body = Answers::Page(*reply.pageTitle, *reply.json, reply.laterScripts);
             reply.contentType = HTML_TYPE;
         } else {
             reply.body = reply.json->dump();
@@ -308,6 +311,7 @@ Reply Simulator::Impl::Serve(Endpoint endpoint, const RecordedRequest& request) 
     if (endpoint == Endpoint::Home) {
         Reply reply = JsonReply(200, answers.HomeSharedData());
         reply.pageTitle = "Instagram";
+        if (state.Data().shapes.homeWithoutSharedData) reply = HtmlReply(200, Answers::PageWithoutData("Instagram"));
         reply.headers.emplace_back("Set-Cookie", "csrftoken=" + state.Data().csrfToken +
                                                      "; Max-Age=31449600; Path=/; SameSite=Lax");
         reply.headers.emplace_back("Set-Cookie", "mid=Y2ltdWxhdG9y; Max-Age=63072000; Path=/; SameSite=Lax");
@@ -332,7 +336,18 @@ Reply Simulator::Impl::Serve(Endpoint endpoint, const RecordedRequest& request) 
             if (!account) return NotFoundPage();
             Reply reply = JsonReply(200, answers.ProfileSharedData(*account));
             reply.pageTitle = account->fullName + " (@" + account->username + ") \xE2\x80\xA2 Instagram photos and videos";
+            if (state.Data().shapes.profile == AnswerShapes::Profile::LaterScript) {
+                reply.laterScripts = Answers::AdditionalDataScript(
+                    account->username, Json{{"graphql", {{"user", answers.ProfileUser(*account)}}}});
+            }
             return reply;
+        }
+        case Endpoint::WebProfileInfo: {
+            // The service's web client sends its application id with this request and the service insists on it.
+            if (!request.Header("x-ig-app-id")) return Fail(400, "useragent mismatch");
+            const Account* account = state.FindByUsername(request.Query("username").value_or(""));
+            if (!account || state.IsVanished(account->id)) return JsonReply(404, Json{{"status", "fail"}});
+            return JsonReply(200, Json{{"data", {{"user", answers.ProfileUser(*account)}}}, {"status", "ok"}});
         }
         case Endpoint::Followers:
         case Endpoint::Followings:
@@ -414,6 +429,11 @@ Reply Simulator::Impl::ServeLogin(const RecordedRequest& request) {
                                    {"status", "fail"}});
     }
     if (*password != state.Data().password) {
+        if (state.Data().shapes.loginErrorObject) {
+            return JsonReply(200, Json{{"errors", {{"error", Json::array({"Sorry, your password was incorrect."})}}},
+                                       {"error_type", "bad_password"},
+                                       {"status", "ok"}});
+        }
         return JsonReply(200, Json{{"user", true}, {"authenticated", false}, {"status", "ok"}});
     }
     if (state.NoteSignIn() && state.Data().autoAdvance == AutoAdvance::Login) state.AdvanceRun();

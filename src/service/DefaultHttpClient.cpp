@@ -437,6 +437,16 @@ host::Task<ResponseResult> DefaultHttpClient::GetAsync(std::string requestUri) {
     co_return GetResult(*t);
 }
 
+host::Task<ResponseResult> DefaultHttpClient::GetAsyncWithHeaders(std::string requestUri, HttpHeaders headers) {
+    auto t = NewTransfer("GET", std::move(requestUri));
+    for (const auto& [name, value] : headers) t->AddHeader(name, value);
+    curl_easy_setopt(t->easy, CURLOPT_HTTPHEADER, t->headers);
+    Perform perform{_handler, t};  // named: GCC 12 mishandles temporaries with destructors in co_await
+    co_await perform;
+    t->ThrowIfFailed();
+    co_return GetResult(*t);
+}
+
 host::Task<std::vector<uint8_t>> DefaultHttpClient::GetAsyncImage(std::string requestUri) {
     auto t = NewTransfer("GET", std::move(requestUri));
     Perform perform{_handler, t};  // named: GCC 12 mishandles temporaries with destructors in co_await

@@ -46,10 +46,11 @@ public:
     host::Task<ResponseResult> PostAsyncCookies(std::string requestUri, std::optional<std::string> parameters,
                                                 std::optional<HttpHeaders> headers) override;
     host::Task<ResponseResult> GetAsync(std::string requestUri) override;
+    host::Task<ResponseResult> GetAsyncWithHeaders(std::string requestUri, HttpHeaders headers) override;
     host::Task<std::vector<uint8_t>> GetAsyncImage(std::string requestUri) override;
 
     // The value of the first cookie in the jar that a request to requestUri would carry with that exact name.
-    std::optional<std::string> GetCookieByName(std::string_view requestUri, std::string_view name) const;
+    std::optional<std::string> GetCookieByName(std::string_view requestUri, std::string_view name) const override;
 
     // Stops the network thread; requests still in flight fail, later ones fail at once. The destructor calls it.
     void Dispose();

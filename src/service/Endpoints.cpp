@@ -22,6 +22,8 @@ constexpr std::string_view TOP_SEARCH = "/web/search/topsearch/?context=blended&
 constexpr std::string_view FOLLOW = "/web/friendships/{0}/follow/";
 constexpr std::string_view UNFOLLOW = "/web/friendships/{0}/unfollow/";
 constexpr std::string_view ACTIVITY = "/accounts/activity/?__a=1&include_reel=true";
+// The JSON profile the service's own web client asks for; it wants the web application id in "x-ig-app-id".
+constexpr std::string_view WEB_PROFILE_INFO = "/api/v1/users/web_profile_info/?username={0}";
 constexpr std::string_view ACCOUNT_STORIES =
     "/graphql/query/?query_hash=5ff0ea71b469b0c684df3e608a5af0b3&variables={0}";
 // Stored already escaped: an empty JSON array.
@@ -122,6 +124,9 @@ std::string Endpoints::GetUnfollowLink(std::optional<std::string_view> variables
 }
 std::string Endpoints::GetUnfollowLink(int64_t accountId) const { return GetUnfollowLink(std::to_string(accountId)); }
 std::string Endpoints::GetActivityJsonLink() const { return BaseUrl + std::string(ACTIVITY); }
+std::string Endpoints::GetWebProfileInfoLink(std::optional<std::string_view> username) const {
+    return Fill(WEB_PROFILE_INFO, username);
+}
 std::string Endpoints::GetAccountStoriesJsonLink(std::optional<std::string_view> variables) const {
     return Fill(ACCOUNT_STORIES, variables);
 }

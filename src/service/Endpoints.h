@@ -36,6 +36,7 @@ public:
     std::string GetUnfollowLink(std::optional<std::string_view> variables) const;
     std::string GetUnfollowLink(int64_t accountId) const;
     std::string GetActivityJsonLink() const;
+    std::string GetWebProfileInfoLink(std::optional<std::string_view> username) const;
     std::string GetAccountStoriesJsonLink(std::optional<std::string_view> variables) const;
     std::string GetAccountStoriesLink() const;
     std::string GetOtherUserStoriesJsonLink(std::optional<std::string_view> variables) const;

@@ -50,7 +50,12 @@ Instagram::Instagram(std::shared_ptr<IHttpClient> httpClient, host::Log& log, ho
 host::Task<void> Instagram::Login() {
     IsLoggedIn = false;
     std::string home = co_await _httpClient->GetStringAsync(_endpoints.BaseUrl);
-    _csrfToken = std::string(FindOnOneLine(home, "csrf_token\":\"", "\"").value_or(std::string_view()));
+    std::optional<std::string_view> pageToken = FindOnOneLine(home, "csrf_token\":\"", "\"");
+    _csrfToken = std::string(pageToken.value_or(std::string_view()));
+    // Newer home pages carry no shared data at all; the token is then only in the cookie the page sets.
+    if (!pageToken && home.find("_sharedData") == std::string::npos) {
+        _csrfToken = _httpClient->GetCookieByName(_endpoints.BaseUrl + "/", "csrftoken").value_or("");
+    }
 
     HttpHeaders loginHeaders{
         {"referer", _endpoints.BaseUrl + "/"},
@@ -97,9 +102,23 @@ host::Task<AccountLookup> Instagram::LookUpAccount(std::string accountUsername) 
     try {
         ResponseResult response = co_await _httpClient->GetAsync(_endpoints.GetAccountPageLink(accountUsername));
         CheckStatusCode(response, _log);
+        // The profile's place on the page has moved over the years: the shared data first, then the later
+        // script of newer pages, then the JSON endpoint that the service's own web client asks.
         std::optional<std::string> sharedData = ExtractSharedDataFromBodyAsString(response.ResponseBody);
-        if (!sharedData) throw std::runtime_error("The profile page holds no shared data");
-        lookup.user = answers::ReadProfile(*sharedData);
+        if (sharedData) lookup.user = answers::ReadProfileIfPresent(*sharedData);
+        if (!lookup.user) {
+            if (std::optional<std::string> later = ExtractAdditionalDataFromBody(response.ResponseBody)) {
+                lookup.user = answers::ReadLaterProfile(*later);
+            }
+        }
+        if (!lookup.user) {
+            HttpHeaders appId;
+            appId.emplace_back("x-ig-app-id", _config.appId);
+            ResponseResult api = co_await _httpClient->GetAsyncWithHeaders(
+                _endpoints.GetWebProfileInfoLink(accountUsername), std::move(appId));
+            CheckStatusCode(api, _log);
+            lookup.user = answers::ReadWebProfileInfo(api.ResponseBody);
+        }
     } catch (const InstagramNotFoundException& e) {
         _log.Info(e.what());
         lookup.notFound = true;
@@ -107,6 +126,19 @@ host::Task<AccountLookup> Instagram::LookUpAccount(std::string accountUsername) 
         _log.Info(e.what());
     }
     co_return lookup;
+}
+
+std::optional<std::string> Instagram::ExtractAdditionalDataFromBody(std::string_view body) {
+    std::optional<std::string_view> call = FindOnOneLine(body, "window.__additionalDataLoaded(", ");</script>");
+    if (!call || call->empty()) return std::nullopt;
+    // The page's path in quotes, a comma, then the data.
+    const char quote = call->front();
+    if (quote != '\'' && quote != '"') return std::nullopt;
+    const std::size_t closing = call->find(quote, 1);
+    if (closing == std::string_view::npos) return std::nullopt;
+    const std::size_t comma = call->find(',', closing + 1);
+    if (comma == std::string_view::npos) return std::nullopt;
+    return std::string(call->substr(comma + 1));
 }
 
 std::optional<std::string> Instagram::ExtractSharedDataFromBodyAsString(std::string_view body) {

@@ -72,6 +72,8 @@ public:
     host::Task<AccountLookup> LookUpAccount(std::string accountUsername);
 
     static std::optional<std::string> ExtractSharedDataFromBodyAsString(std::string_view body);
+    // The data of newer pages' window.__additionalDataLoaded('/NAME/', {...}) script, or absent.
+    static std::optional<std::string> ExtractAdditionalDataFromBody(std::string_view body);
     // Returns for 200; throws InstagramNotFoundException for 404 and InstagramException for anything else.
     static void CheckStatusCode(const ResponseResult& response, host::Log& log);
 

@@ -122,6 +122,11 @@ AuthModel ReadSignIn(std::string_view body) {
     return json::Guarded([&] {
         element verdict;
         if (document.Root()["authenticated"].get(verdict) != simdjson::SUCCESS || !verdict.is_bool()) {
+            // The service's generic refusal: {"errors": ..., "error_type": "..."}, a verdict without the flag.
+            element errorType;
+            if (document.Root()["error_type"].get(errorType) == simdjson::SUCCESS && errorType.is_string()) {
+                return AuthModel{};
+            }
             throw json::JsonException("The sign-in answer has no \"authenticated\"");
         }
         element root = document.RootElement();
@@ -154,6 +159,34 @@ User ReadProfile(std::string_view sharedData) {
     });
 }
 
+std::optional<User> ReadProfileIfPresent(std::string_view sharedData) {
+    json::JsonDocument document(sharedData);
+    return json::Guarded([&]() -> std::optional<User> {
+        element user;
+        if (document.Root().at_pointer("/entry_data/ProfilePage/0/graphql/user").get(user) != simdjson::SUCCESS) {
+            return std::nullopt;
+        }
+        return json::ReadRecord<User>(user);
+    });
+}
+
+std::optional<User> ReadLaterProfile(std::string_view data) {
+    json::JsonDocument document(data);
+    return json::Guarded([&]() -> std::optional<User> {
+        element user;
+        if (document.Root().at_pointer("/graphql/user").get(user) != simdjson::SUCCESS) return std::nullopt;
+        return json::ReadRecord<User>(user);
+    });
+}
+
+User ReadWebProfileInfo(std::string_view body) {
+    json::JsonDocument document(body);
+    return json::Guarded([&] {
+        element user = At(document.Root(), {"data", "user"});
+        return json::ReadRecord<User>(user);
+    });
+}
+
 std::optional<std::string> ReadUsername(std::string_view body) {
     json::JsonDocument document(body);
     return json::Guarded([&] {
@@ -173,9 +206,13 @@ std::vector<StoryItem> ReadOwnStories(std::string_view body, std::int64_t ownerI
             for (element item : array(reel["node"]["items"])) {
                 StoryItem story = json::ReadRecord<StoryItem>(item);
                 story.StoryViewers.emplace();
-                for (element viewer : array(item["edge_story_media_viewers"]["edges"])) {
-                    FollowerPtr account = ReadShared<Follower>(viewer["node"]);
-                    if (HasId(*account)) story.StoryViewers->push_back(std::move(account));
+                // Items of other accounts may come without the member in newer answers: no listed viewers.
+                element viewers;
+                if (object(item)["edge_story_media_viewers"].get(viewers) == simdjson::SUCCESS) {
+                    for (element viewer : array(viewers["edges"])) {
+                        FollowerPtr account = ReadShared<Follower>(viewer["node"]);
+                        if (HasId(*account)) story.StoryViewers->push_back(std::move(account));
+                    }
                 }
                 // A story without an owner is a broken answer, not a story of someone else.
                 if (!story.Owner) throw json::JsonException("A story has no \"owner\"");
@@ -216,7 +253,21 @@ FollowerList ReadSearchUsers(std::string_view body) {
     json::JsonDocument document(body);
     return json::Guarded([&] {
         FollowerList result;
-        for (element hit : array(document.Root()["users"])) result.push_back(ReadShared<Follower>(hit["user"]));
+        for (element hit : array(document.Root()["users"])) {
+            element userValue = hit["user"];
+            FollowerPtr account = ReadShared<Follower>(userValue);
+            object user = userValue;
+            // Newer answers name the id "pk" and tell the following in friendship_status only.
+            element value;
+            if (user["id"].error() == simdjson::NO_SUCH_FIELD && user["pk"].get(value) == simdjson::SUCCESS) {
+                PurpleParseStringConverter::Singleton.Read(account->Id, value);
+            }
+            if (user["followed_by_viewer"].error() == simdjson::NO_SUCH_FIELD &&
+                user.at_pointer("/friendship_status/following").get(value) == simdjson::SUCCESS && value.is_bool()) {
+                account->FollowedByViewer = bool(value);
+            }
+            result.push_back(std::move(account));
+        }
         return result;
     });
 }

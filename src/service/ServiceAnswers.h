@@ -45,6 +45,14 @@ MediaPage ReadMediaPage(const std::string& body);
 // The profile inside a page's shared-data object: "entry_data" → "ProfilePage"[0] → "graphql" → "user".
 User ReadProfile(std::string_view sharedData);
 
+// The same path where the page may leave it out: absent when "entry_data" → "ProfilePage"[0] holds no
+// "graphql" → "user" (newer pages keep that entry empty); a profile that is there but does not convert throws.
+std::optional<User> ReadProfileIfPresent(std::string_view sharedData);
+// The profile in the data of a later script of newer pages (window.__additionalDataLoaded): "graphql" → "user".
+std::optional<User> ReadLaterProfile(std::string_view data);
+// The profile endpoint's answer: "data" → "user".
+User ReadWebProfileInfo(std::string_view body);
+
 // The text of the first value-carrying token after a token whose text is "username", in document order;
 // absent when there is none.
 std::optional<std::string> ReadUsername(std::string_view body);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -50,8 +51,14 @@ public:
     // GET; status and body text for every status.
     virtual host::Task<ResponseResult> GetAsync(std::string requestUri) = 0;
 
+    // GET with the given headers added in order, answered as GetAsync.
+    virtual host::Task<ResponseResult> GetAsyncWithHeaders(std::string requestUri, HttpHeaders headers) = 0;
+
     // GET of a picture; the body bytes whatever the status (an error page's bytes included).
     virtual host::Task<std::vector<uint8_t>> GetAsyncImage(std::string requestUri) = 0;
+
+    // The value of the first cookie in the jar that a request to requestUri would carry with that exact name.
+    virtual std::optional<std::string> GetCookieByName(std::string_view requestUri, std::string_view name) const = 0;
 };
 
 }  // namespace orbilan

@@ -214,6 +214,8 @@ struct Mapping<StoryItem> {
         Field<&StoryItem::Owner>("owner", SKIP_NULLS),
         Field<&StoryItem::TrackingToken>("tracking_token", SKIP_NULLS),
         Field<&StoryItem::TapableObjects>("tapable_objects", SKIP_NULLS),
+        // The service's own spelling, sent by the answers of later years.
+        Field<&StoryItem::TapableObjects>("tappable_objects", SKIP_NULLS),
         Field<&StoryItem::StoryAppAttribution>("story_app_attribution", SKIP_NULLS),
         Field<&StoryItem::EdgeMediaToSponsorUser>("edge_media_to_sponsor_user", SKIP_NULLS),
         Field<&StoryItem::VideoResources>("video_resources", SKIP_NULLS),

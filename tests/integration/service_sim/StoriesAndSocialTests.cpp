@@ -293,7 +293,9 @@ TEST_F(ClientOnSim, SearchAndProfilesByNameWithASpace) {
     sink->Clear();
     EXPECT_FALSE(host::SyncWait(client->GetAccount("nobody.here")));
     EXPECT_TRUE(sink->Contains("Account with given username does not exist."));
+    // A page that holds no profile sends the client to the JSON endpoint; when that fails as well, there is none.
     simulator->AddFault({.endpoint = Endpoint::Profile, .kind = FaultKind::NotJson});
+    simulator->AddFault({.endpoint = Endpoint::WebProfileInfo, .kind = FaultKind::Status, .status = 500});
     EXPECT_FALSE(host::SyncWait(client->GetAccount("ann lee")));
 }
 

@@ -172,6 +172,45 @@ TEST_F(LookupFailuresTest, OnlyTheServicesNotFoundMakesAnAccountBlocked) {
     WaitForDownloads(3);
 }
 
+// Sign-in and a whole run against the service as its later answers look: the profile only from the JSON
+// endpoint, no shared data on the home page, the lean members.
+class LaterShapesTest : public SessionFlowTest {
+protected:
+    void SetUp() override {
+        sim::Scenario scenario = SmallScenario();
+        scenario.shapes.profile = sim::AnswerShapes::Profile::ApiOnly;
+        scenario.shapes.homeWithoutSharedData = true;
+        scenario.shapes.tappableObjects = true;
+        scenario.shapes.othersItemsWithoutViewers = true;
+        scenario.shapes.leanMembers = true;
+        sim::RunChange change;
+        change.lostFollowers = Picked({104});
+        change.vanished = Picked({105});
+        scenario.runs.push_back(change);
+        StartWith(std::move(scenario));
+        DiskData(data.Path().string(), ME, *log)
+            .SaveList(FollowerDDList{Entry(104), Entry(105), Entry(106)}, FileName::followers);
+    }
+};
+
+TEST_F(LaterShapesTest, ARunFindsWhatItFindsInTheWebShapes) {
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(controller->myUser);
+    EXPECT_EQ(controller->myUser->Id, ME);
+    ASSERT_TRUE(FinishStartedRun());
+    EXPECT_FALSE(shell.Saw("OpenPopUp ErrorUI"));
+    EXPECT_EQ(Ids(controller->followers), (Ids64{101, 102, 103, 104, 105, 106, 107, 108}));
+    EXPECT_EQ(Ids(controller->newFollowers), (Ids64{101, 102, 103}));
+    ASSERT_TRUE(WaitForDownloads(1));
+
+    simulator->AdvanceRun();
+    ASSERT_TRUE(RunAnalysis());
+    EXPECT_EQ(Ids(controller->lostFollowers), Ids64{104}) << "its profile came from the JSON endpoint";
+    EXPECT_EQ(Ids(controller->blockedUsers), Ids64{105}) << "the endpoint's not found, or the page's";
+    EXPECT_FALSE(simulator->Requests(sim::Endpoint::WebProfileInfo).empty());
+    WaitForDownloads(2);
+}
+
 struct FailingFetch {
     const char* name;
     sim::Endpoint endpoint;

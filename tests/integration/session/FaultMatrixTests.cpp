@@ -78,8 +78,11 @@ Outcome Expected(Endpoint endpoint, FaultKind kind, bool always, bool resent) {
         // home page is read for its token only, which the first half of the page still holds.
         case Endpoint::Home: return kind == FaultKind::Truncated ? Outcome::Finished : Outcome::ErrorPopUp;
         case Endpoint::Login: return Outcome::ErrorPopUp;
-        // Three attempts at the profile: one failure is absorbed.
-        case Endpoint::Profile: return always ? Outcome::ErrorPopUp : Outcome::Finished;
+        // Three attempts at the profile: one failure is absorbed. A page that holds no profile at all (no JSON,
+        // or cut before its data) sends the client to the JSON profile endpoint, which answers.
+        case Endpoint::Profile:
+            if (kind == FaultKind::NotJson || kind == FaultKind::Truncated) return Outcome::Finished;
+            return always ? Outcome::ErrorPopUp : Outcome::Finished;
         // A failed page is asked again, up to three failures in one listing.
         case Endpoint::Followers:
         case Endpoint::Followings: return always ? Outcome::ErrorPopUp : Outcome::Finished;

@@ -36,6 +36,12 @@ public:
         co_return Answer({"POSTCOOKIES", std::move(uri), std::string(), std::nullopt});
     }
     host::Task<ResponseResult> GetAsync(std::string uri) override { co_return Answer({"GET", std::move(uri), {}, {}}); }
+    host::Task<ResponseResult> GetAsyncWithHeaders(std::string uri, HttpHeaders headers) override {
+        co_return Answer({"GET", std::move(uri), {}, std::move(headers)});
+    }
+    std::optional<std::string> GetCookieByName(std::string_view, std::string_view) const override {
+        return std::nullopt;
+    }
     host::Task<std::vector<uint8_t>> GetAsyncImage(std::string uri) override {
         ResponseResult r = Answer({"IMAGE", std::move(uri), {}, {}});
         co_return std::vector<uint8_t>(r.ResponseBody.begin(), r.ResponseBody.end());
