@@ -1,22 +1,21 @@
 #pragma once
 
-#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
+#include <stdexcept>
 #include <string>
 
 namespace orbilan::test {
 
 // A fresh folder under the system's temporary directory, removed with everything in it when the object goes.
+// mkdtemp makes it atomically and private to this user: a name in the shared temporary folder may be taken.
 class TempFolder {
 public:
     explicit TempFolder(const std::string& prefix = "orbilan-test") {
-        static std::atomic<unsigned> counter{0};
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() /
-                (prefix + "-" + std::to_string(rd()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(path_);
+        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
+        path_ = pattern;
     }
     ~TempFolder() {
         std::error_code ec;

@@ -15,6 +15,7 @@
 #include "host/scene/Text.h"
 #include "main/DemoRunner.h"
 #include "main/OrbilanApp.h"
+#include "support/TempFolder.h"
 #include "session/InstagramController.h"
 #include "sim/Simulator.h"
 #include "ui/dashboard/AnalysisController.h"
@@ -30,10 +31,6 @@ protected:
         scenario = sim::Scenario::FromFile(std::string(ORBILAN_RESOURCE_DIR) + "/scenarios/demo.json");
         simulator = std::make_unique<sim::Simulator>(scenario);
         simulator->Start();
-        // A folder of our own: a fixed name in the shared temporary folder may belong to another user's run.
-        std::string pattern = (std::filesystem::temp_directory_path() / "orbilan-app-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dataDir = pattern;
         options.headless = true;
         options.quiet = true;
         options.dataDir = dataDir.string();
@@ -45,7 +42,6 @@ protected:
     void TearDown() override {
         app.reset();
         simulator.reset();
-        std::filesystem::remove_all(dataDir);
     }
 
     std::string BodyName() {
@@ -81,7 +77,8 @@ protected:
 
     sim::Scenario scenario;
     std::unique_ptr<sim::Simulator> simulator;
-    std::filesystem::path dataDir;
+    test::TempFolder folder{"orbilan-app-test"};
+    const std::filesystem::path& dataDir = folder.Path();
     AppOptions options;
     std::unique_ptr<OrbilanApp> app;
 };
@@ -230,14 +227,12 @@ TEST_F(AppFlow, TheHeadlessDemoExitsWithTheAppsOutcome) {
         options.serviceOrigin = simulator->Origin();
         std::filesystem::remove_all(dataDir);
         app = std::make_unique<OrbilanApp>(options);
-        std::string pattern = (std::filesystem::temp_directory_path() / "orbilan-demo-shots-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        const std::filesystem::path shots = pattern;
+        const test::TempFolder shotsFolder("orbilan-demo-shots");
+        const std::filesystem::path& shots = shotsFolder.Path();
 
         EXPECT_EQ(RunHeadlessDemo(*app, DemoCredentials{scenario.me.username, c.password}, shots, DemoPacing::Fixed),
                   c.exitCode);
         EXPECT_TRUE(std::filesystem::exists(shots / c.shot));
-        std::filesystem::remove_all(shots);
     }
 }
 

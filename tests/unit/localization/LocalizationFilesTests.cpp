@@ -17,6 +17,7 @@
 #include "host/platform/Log.h"
 #include "host/platform/Prefs.h"
 #include "ui/localization/LanguageHelper.h"
+#include "support/TempFolder.h"
 #include "ui/localization/LocalizationManager.h"
 
 // Checks the shipped localization files against each other and against docs/localization-keys.md, the catalogue
@@ -83,9 +84,8 @@ std::string Trimmed(const std::string& text) {
 }
 
 TEST(LocalizationFilesTest, EveryLanguageLoadsWithoutErrorsOrWarnings) {
-    std::string pattern = (fs::temp_directory_path() / "orbilan-locfiles-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path dir = pattern;
+    const test::TempFolder folder("orbilan-locfiles");
+    const fs::path& dir = folder.Path();
     {
         host::Log log;
         auto capture = std::make_shared<host::CaptureSink>();
@@ -105,7 +105,6 @@ TEST(LocalizationFilesTest, EveryLanguageLoadsWithoutErrorsOrWarnings) {
                 << capture->Lines()[0];
         }
     }
-    fs::remove_all(dir);
 }
 
 TEST(LocalizationFilesTest, AllFilesHoldTheSameKeysOnceEachWithNonEmptyTexts) {

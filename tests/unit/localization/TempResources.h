@@ -6,32 +6,23 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/TempFolder.h"
+
 namespace orbilan::testing {
 
 // A resource root of its own, removed afterwards, where a test writes the localization tables it needs.
 class TempResources {
 public:
-    TempResources() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orbilan-loc-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        root_ = pattern;
-        std::filesystem::create_directories(root_ / "Localization");
-    }
-    ~TempResources() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    TempResources(const TempResources&) = delete;
-    TempResources& operator=(const TempResources&) = delete;
+    TempResources() { std::filesystem::create_directories(folder_ / "Localization"); }
 
-    const std::filesystem::path& Root() const { return root_; }
-    std::string RootText() const { return root_.string(); }
+    const std::filesystem::path& Root() const { return folder_.Path(); }
+    std::string RootText() const { return Root().string(); }
     void WriteTable(const std::string& code, const std::string& text) const {
-        std::ofstream(root_ / "Localization" / (code + ".json"), std::ios::binary) << text;
+        folder_.Write(std::filesystem::path("Localization") / (code + ".json"), text);
     }
 
 private:
-    std::filesystem::path root_;
+    test::TempFolder folder_{"orbilan-loc"};
 };
 
 }  // namespace orbilan::testing

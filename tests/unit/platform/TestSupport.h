@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/platform/DataDir.h"
+#include "support/TempFolder.h"
 
 namespace host::testing {
 
@@ -22,33 +23,18 @@ inline EnvLookup FakeEnvironment(std::map<std::string, std::string> values) {
     };
 }
 
-// A fresh folder per test, removed with everything in it afterwards.
-class TempDir {
+// A fresh folder per test, removed with everything in it afterwards; with the file names the platform tests
+// read.
+class TempDir : public orbilan::test::TempFolder {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orbilan-test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& Path() const { return path_; }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
+    std::string File(const std::string& name) const { return (Path() / name).string(); }
 
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
+        for (const auto& entry : std::filesystem::directory_iterator(Path())) names.push_back(entry.path().filename());
         std::sort(names.begin(), names.end());
         return names;
     }
-
-private:
-    std::filesystem::path path_;
 };
 
 }  // namespace host::testing

@@ -15,6 +15,7 @@
 #include "host/scene/ScrollRect.h"
 #include "host/scene/Text.h"
 #include "host/templates/TemplateLoader.h"
+#include "support/TempFolder.h"
 
 namespace host {
 namespace {
@@ -101,21 +102,17 @@ const char* ROW = R"({"name": "Row", "rect": {"sizeDelta": [0, 50]},
 
 class TemplateTest : public ::testing::Test {
 protected:
-    fs::path dir;
+    orbilan::test::TempFolder folder{"orbilan-templates"};
+    const fs::path& dir = folder.Path();
     ControllerRegistry registry = MakeRegistry();
     std::unique_ptr<TemplateLoader> loader;
     Scene scene{600, 1200};
 
     void SetUp() override {
-        static std::atomic<int> counter{0};
-        dir = fs::temp_directory_path() /
-              ("orbilan-templates-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::create_directories(dir);
         Write("UIPrefabs/Bodies/DemoUI", DEMO);
         Write("UIPrefabs/ItemsGrid/Row", ROW);
         loader = std::make_unique<TemplateLoader>(dir, registry);
     }
-    void TearDown() override { fs::remove_all(dir); }
     void Write(const std::string& path, const std::string& text) {
         const fs::path file = dir / (path + ".json");
         fs::create_directories(file.parent_path());
