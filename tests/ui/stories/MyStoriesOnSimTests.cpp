@@ -2,6 +2,7 @@
 
 #include "StoriesHarness.h"
 #include "host/async/Start.h"
+#include "host/templates/TemplateLoader.h"
 #include "sim/Simulator.h"
 
 namespace orbilan::test {
@@ -92,6 +93,33 @@ TEST_F(MyStoriesOnSimTest, AFailedPictureLeavesAPlaceholderTileWithItsCount) {
     EXPECT_FALSE(TilePictureShown());
     EXPECT_EQ(app.TileCounts(), std::vector<std::string>{"3"});
     EXPECT_EQ(app.PopUpName(), "");
+}
+
+// The tile's second form: the count at once, the picture once its download is done; a failed one leaves the
+// template's placeholder.
+TEST_F(MyStoriesOnSimTest, ATileFilledFromAnAddressShowsTheCountFirstAndThenThePicture) {
+    SignInAndRun();
+    struct Case {
+        const char* address;
+        bool picture;
+    };
+    const Case cases[] = {{"/pics/s/story-9_320.jpg", true}, {"/pics/none", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        host::Element& tile = app.Loader().Instantiate("UIPrefabs/ItemsGrid/StoryItemGrid", app.Canvas().GetElement(), "Tile");
+        app.Frame();
+        auto* controller = tile.GetComponent<StoryItemGridController>();
+        bool done = false;
+        host::Start([](host::Task<void> fill, bool* d) -> host::Task<void> {
+            co_await std::move(fill);
+            *d = true;
+        }(controller->SetData(simulator.Origin() + c.address, "12"), &done), nullptr);
+        EXPECT_EQ(controller->viewsText->GetText(), "12");
+        ASSERT_TRUE(app.GetEngine().StepUntil([&] { return done; }, 0.05, 20000));
+        EXPECT_EQ(controller->ShowsPicture(), c.picture);
+        tile.Destroy();
+        app.Frame();
+    }
 }
 
 }  // namespace
