@@ -25,18 +25,22 @@ uint64_t KeyOf(const std::string& id) {
 
 // "ORBP", u16 version, u32 id length, the id, the picture, u64 checksum of everything before it.
 std::vector<uint8_t> Encode(const std::string& id, std::span<const uint8_t> bytes) {
-    std::vector<uint8_t> out;
-    out.reserve(sizeof MAGIC + 2 + 4 + id.size() + bytes.size() + CHECKSUM_SIZE);
-    out.insert(out.end(), MAGIC, MAGIC + sizeof MAGIC);
     const uint16_t version = VERSION;
     const auto idSize = static_cast<uint32_t>(id.size());
-    out.insert(out.end(), reinterpret_cast<const uint8_t*>(&version), reinterpret_cast<const uint8_t*>(&version) + 2);
-    out.insert(out.end(), reinterpret_cast<const uint8_t*>(&idSize), reinterpret_cast<const uint8_t*>(&idSize) + 4);
-    out.insert(out.end(), id.begin(), id.end());
-    out.insert(out.end(), bytes.begin(), bytes.end());
-    const uint64_t checksum = ListChecksum(out);
-    out.insert(out.end(), reinterpret_cast<const uint8_t*>(&checksum),
-               reinterpret_cast<const uint8_t*>(&checksum) + CHECKSUM_SIZE);
+    std::vector<uint8_t> out(sizeof MAGIC + 2 + 4 + id.size() + bytes.size() + CHECKSUM_SIZE);
+    uint8_t* at = out.data();
+    auto put = [&at](const void* data, size_t size) {
+        if (size == 0) return;
+        std::memcpy(at, data, size);
+        at += size;
+    };
+    put(MAGIC, sizeof MAGIC);
+    put(&version, sizeof version);
+    put(&idSize, sizeof idSize);
+    put(id.data(), id.size());
+    put(bytes.data(), bytes.size());
+    const uint64_t checksum = ListChecksum(std::span(out.data(), out.size() - CHECKSUM_SIZE));
+    put(&checksum, CHECKSUM_SIZE);
     return out;
 }
 
