@@ -8,41 +8,12 @@
 #include "host/async/Start.h"
 #include "host/async/Task.h"
 #include "host/platform/Files.h"
+#include "host/platform/UserDirs.h"
 
 namespace host {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The pictures entry of the desktop's user-dirs.dirs: XDG_PICTURES_DIR="$HOME/Pictures".
-std::optional<std::string> PicturesFolderFromUserDirs(const EnvLookup& env, const std::string& home) {
-    std::string configHome;
-    if (auto xdg = env("XDG_CONFIG_HOME"); xdg && fs::path(*xdg).is_absolute()) {
-        configHome = *xdg;
-    } else {
-        configHome = home + "/.config";
-    }
-    std::optional<std::string> text;
-    try {
-        text = ReadTextFile(configHome + "/user-dirs.dirs");
-    } catch (const std::system_error&) {
-        return std::nullopt;
-    }
-    if (!text) return std::nullopt;
-    constexpr std::string_view KEY = "XDG_PICTURES_DIR=\"";
-    size_t start = 0;
-    while (start < text->size()) {
-        size_t end = text->find('\n', start);
-        if (end == std::string::npos) end = text->size();
-        std::string_view line(text->data() + start, end - start);
-        start = end + 1;
-        if (!line.starts_with(KEY) || !line.ends_with('"')) continue;
-        std::string value(line.substr(KEY.size(), line.size() - KEY.size() - 1));
-        if (value.starts_with("$HOME")) value = home + value.substr(5);
-        if (fs::path(value).is_absolute()) return value;
-    }
-    return std::nullopt;
-}
 
 Task<void> SaveOnPool(std::shared_ptr<IGallery> gallery, Picture picture, std::string album, std::string fileName,
                       std::shared_ptr<Log> log) {
@@ -74,10 +45,9 @@ void SavePictureInBackground(std::shared_ptr<IGallery> gallery, Picture picture,
 std::string DesktopGallery::DefaultPicturesFolder(const EnvLookup& env) {
     auto set = [](const std::optional<std::string>& value) { return value && !value->empty(); };
     if (auto overridden = env("ORBILAN_PICTURES_DIR"); set(overridden)) return *overridden;
-    if (auto xdg = env("XDG_PICTURES_DIR"); set(xdg) && fs::path(*xdg).is_absolute()) return *xdg;
+    if (auto xdg = XdgUserDir("XDG_PICTURES_DIR", env)) return *xdg;
     auto home = env("HOME");
     if (!set(home)) throw std::runtime_error("no pictures folder: set ORBILAN_PICTURES_DIR or HOME");
-    if (auto fromUserDirs = PicturesFolderFromUserDirs(env, *home)) return *fromUserDirs;
     return *home + "/Pictures";
 }
 

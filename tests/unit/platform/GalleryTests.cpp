@@ -10,6 +10,7 @@
 #include "host/async/AsyncContext.h"
 #include "host/platform/Files.h"
 #include "host/platform/Gallery.h"
+#include "host/platform/UserDirs.h"
 
 namespace host {
 namespace {
@@ -76,6 +77,34 @@ TEST(GalleryTest, PicturesFolderPrecedence) {
         EXPECT_EQ(DesktopGallery::DefaultPicturesFolder(testing::FakeEnvironment(c.env)), c.expected);
     }
     EXPECT_THROW(DesktopGallery::DefaultPicturesFolder(testing::FakeEnvironment({})), std::runtime_error);
+}
+
+// Exports go to the documents folder, found the same way as the pictures folder.
+TEST(GalleryTest, DocumentsFolderPrecedence) {
+    testing::TempDir home;
+    std::filesystem::create_directories(home.File("conf"));
+    WriteFileAtomic(home.File("conf/user-dirs.dirs"),
+                    std::string_view("XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"));
+    const std::string h = home.Path().string();
+    const std::string conf = home.File("conf");
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> env;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"override", {{"ORBILAN_DOCUMENTS_DIR", "/tmp/d"}, {"XDG_DOCUMENTS_DIR", "/x"}, {"HOME", h}}, "/tmp/d"},
+        {"xdg variable", {{"XDG_DOCUMENTS_DIR", "/x"}, {"HOME", h}}, "/x"},
+        {"relative xdg variable", {{"XDG_DOCUMENTS_DIR", "docs"}, {"HOME", "/nonexistent-home"}},
+         "/nonexistent-home/Documents"},
+        {"user-dirs file under XDG_CONFIG_HOME", {{"HOME", h}, {"XDG_CONFIG_HOME", conf}}, h + "/Dokumente"},
+        {"no user-dirs file", {{"HOME", "/nonexistent-home"}}, "/nonexistent-home/Documents"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DefaultDocumentsFolder(testing::FakeEnvironment(c.env)), c.expected);
+    }
+    EXPECT_THROW(DefaultDocumentsFolder(testing::FakeEnvironment({})), std::runtime_error);
 }
 
 TEST(GalleryTest, BackgroundSaveRunsOffTheCallingThreadAndLogsTheOutcome) {
