@@ -13,6 +13,7 @@
 #include "service/exceptions/SignInRefused.h"
 #include "session/GameManager.h"
 #include "session/SessionShell.h"
+#include "session/StoredAccounts.h"
 
 namespace orbilan {
 namespace {
@@ -169,6 +170,8 @@ host::Task<void> InstagramController::LogIn(std::string username, std::string pa
 
     if (errorCount <= 0) {
         LoadDataDisk();
+        // So that exports made without signing in can name the account.
+        RememberAccount(dataDir_.Path(), *myUser, log_);
         log_.Info("My full name " + myUser->FullName.value_or(""));
         Shell().PopNextBodyUI();
         Shell().ClosePopUp();

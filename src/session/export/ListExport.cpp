@@ -247,6 +247,6 @@ std::string WriteExport(const std::string& folder, const ExportTable& table, Exp
     throw std::runtime_error("no free file name for " + name + " in " + folder);
 }
 
-std::string DefaultExportFolder() { return host::DefaultDocumentsFolder() + "/Orbilan"; }
+std::string DefaultExportFolder(const host::EnvLookup& env) { return host::DefaultDocumentsFolder(env) + "/Orbilan"; }
 
 }  // namespace orbilan

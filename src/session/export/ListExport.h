@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/platform/DataDir.h"
 #include "service/models/Follower.h"
 #include "session/records/FollowerDD.h"
 #include "session/records/LikesCount.h"
@@ -83,7 +84,8 @@ std::string ExportFileName(std::string_view listName, std::string_view accountNa
 std::string WriteExport(const std::string& folder, const ExportTable& table, ExportFormat format,
                         std::string_view accountName, std::chrono::system_clock::time_point now);
 
-// Where the app's exports go: "Orbilan" inside the documents folder.
-std::string DefaultExportFolder();
+// Where the app's exports go: "Orbilan" inside the documents folder. Throws std::runtime_error when there is no
+// documents folder to be found.
+std::string DefaultExportFolder(const host::EnvLookup& env = host::ReadEnvironment);
 
 }  // namespace orbilan

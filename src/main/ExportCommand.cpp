@@ -1,0 +1,191 @@
+#include "main/ExportCommand.h"
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+#include <variant>
+
+#include "host/platform/Files.h"
+#include "session/StoredAccounts.h"
+#include "session/export/ListExport.h"
+#include "session/records/ListFormat.h"
+
+namespace orbilan {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Options {
+    std::optional<std::string> dataDir;
+    std::optional<std::string> account;
+    ExportFormat format = ExportFormat::Csv;
+    std::optional<std::string> out;
+    bool list = false;
+};
+
+constexpr const char* USAGE =
+    "usage: orbilan export [--data-dir DIR] [--account ID|NAME] [--format csv|json] [--out DIR]\n"
+    "       orbilan export --list [--data-dir DIR]\n";
+
+std::optional<Options> Parse(std::span<const std::string> args, std::ostream& err) {
+    Options options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= args.size()) return std::nullopt;
+            return args[++i];
+        };
+        std::optional<std::string> v;
+        if (arg == "--list") {
+            options.list = true;
+            continue;
+        }
+        if (arg != "--data-dir" && arg != "--account" && arg != "--format" && arg != "--out") {
+            err << "orbilan export: unknown option " << arg << "\n" << USAGE;
+            return std::nullopt;
+        }
+        if (!(v = value())) {
+            err << "orbilan export: " << arg << " needs a value\n";
+            return std::nullopt;
+        }
+        if (arg == "--data-dir") options.dataDir = *v;
+        if (arg == "--account") options.account = *v;
+        if (arg == "--out") options.out = *v;
+        if (arg == "--format") {
+            if (*v == "csv") options.format = ExportFormat::Csv;
+            else if (*v == "json") options.format = ExportFormat::Json;
+            else {
+                err << "orbilan export: --format is csv or json, not " << *v << "\n";
+                return std::nullopt;
+            }
+        }
+    }
+    return options;
+}
+
+std::string NameOf(const StoredAccount& account) {
+    return account.username.value_or(std::to_string(account.id));
+}
+
+bool Matches(const StoredAccount& account, const std::string& wanted) {
+    return std::to_string(account.id) == wanted || (account.username && *account.username == wanted);
+}
+
+// The stored list as rows, or the reason it cannot be read. Reading only: unlike sign-in, an export never moves a
+// damaged file aside.
+std::variant<ExportTable, std::string> ReadTable(const std::string& path, FileName name) {
+    try {
+        std::optional<std::vector<uint8_t>> bytes = host::ReadFile(path);
+        if (!bytes) return std::string("not found");
+        const std::string list(FileNameText(name));
+        switch (name) {
+            case FileName::stories:
+            case FileName::my_stories: return ViewersTableOf(list, DecodeList<StoryItemDD>(*bytes));
+            case FileName::profile_viewers:
+                return TableOf(list, DecodeList<Follower>(*bytes), [](const Follower& f) { return f.IsNewProfileViewer; });
+            case FileName::secret_admirers:
+                return TableOf(list, DecodeList<Follower>(*bytes), [](const Follower& f) { return f.IsNewSecretAdmirer; });
+            case FileName::ordered_story_viewers: return std::string("no list is stored under this name");
+            default: return TableOf(list, DecodeList<FollowerDD>(*bytes));
+        }
+    } catch (const ListFormatError& e) {
+        return std::string(e.what());
+    } catch (const std::system_error& e) {
+        return std::string(e.what());
+    }
+}
+
+std::string ListPath(const std::string& dataDir, int64_t id, FileName name) {
+    return (fs::path(dataDir) / (std::to_string(id) + std::string(FileNameText(name)))).string();
+}
+
+int ListAccounts(const std::string& dataDir, const std::vector<StoredAccount>& accounts, std::ostream& out) {
+    for (const StoredAccount& account : accounts) {
+        out << account.id << " " << account.username.value_or("(name unknown)") << "\n";
+        for (FileName name : account.lists) {
+            out << "  " << FileNameText(name) << ": ";
+            auto table = ReadTable(ListPath(dataDir, account.id, name), name);
+            if (auto* t = std::get_if<ExportTable>(&table)) {
+                out << t->rows.size() << (t->rows.size() == 1 ? " entry" : " entries") << "\n";
+            } else {
+                out << "damaged (" << std::get<std::string>(table) << ")\n";
+            }
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RunExportCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+                     const host::EnvLookup& env) {
+    std::optional<Options> options = Parse(args, err);
+    if (!options) return 2;
+
+    std::string dataDir;
+    try {
+        dataDir = host::DataDir::DefaultFolder(options->dataDir, env);
+    } catch (const std::exception& e) {
+        err << "orbilan export: " << e.what() << "\n";
+        return 1;
+    }
+    if (!fs::is_directory(dataDir)) {
+        err << "orbilan export: no data folder at " << dataDir << "\n";
+        return 1;
+    }
+    std::vector<StoredAccount> accounts = FindStoredAccounts(dataDir);
+    if (options->account) {
+        std::erase_if(accounts, [&](const StoredAccount& a) { return !Matches(a, *options->account); });
+        if (accounts.empty()) {
+            err << "orbilan export: no stored lists of " << *options->account << " in " << dataDir << "\n";
+            return 1;
+        }
+    }
+    if (options->list) return ListAccounts(dataDir, accounts, out);
+    if (accounts.empty()) {
+        err << "orbilan export: no stored lists in " << dataDir << "\n";
+        return 1;
+    }
+
+    std::string folder;
+    try {
+        folder = options->out ? *options->out : DefaultExportFolder(env);
+    } catch (const std::exception& e) {
+        err << "orbilan export: " << e.what() << "; give a folder with --out\n";
+        return 1;
+    }
+    // One moment for the whole export, so its files carry the same time in their names.
+    const auto now = std::chrono::system_clock::now();
+    int written = 0;
+    int skipped = 0;
+    for (const StoredAccount& account : accounts) {
+        for (FileName name : account.lists) {
+            const std::string path = ListPath(dataDir, account.id, name);
+            auto table = ReadTable(path, name);
+            if (auto* reason = std::get_if<std::string>(&table)) {
+                err << "skipped " << path << ": " << *reason << "\n";
+                ++skipped;
+                continue;
+            }
+            const ExportTable& t = std::get<ExportTable>(table);
+            try {
+                const std::string file = WriteExport(folder, t, options->format, NameOf(account), now);
+                out << "wrote " << file << " (" << t.rows.size() << (t.rows.size() == 1 ? " entry" : " entries")
+                    << ")\n";
+                ++written;
+            } catch (const std::exception& e) {
+                err << "orbilan export: " << e.what() << "\n";
+                return 1;
+            }
+        }
+    }
+    if (skipped > 0) {
+        err << skipped << (skipped == 1 ? " list was" : " lists were") << " skipped, " << written << " written\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace orbilan

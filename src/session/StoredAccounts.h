@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/platform/Log.h"
+#include "service/models/User.h"
+#include "session/FileName.h"
+
+namespace orbilan {
+
+// The accounts whose lists are stored in a data folder, found from the list files' names (the account id, then
+// the list's name) and named from the folder's account index, which sign-in keeps: the list files themselves
+// hold no name of their own account.
+struct StoredAccount {
+    int64_t id = 0;
+    std::optional<std::string> username;  // unknown for lists stored before the index existed
+    std::vector<FileName> lists;          // in FileName order
+};
+
+// Sorted by id; files that are no list file (the log, preferences, files moved aside) are left out.
+std::vector<StoredAccount> FindStoredAccounts(const std::string& dataFolder);
+
+// Records the signed-in account's id and user name in the folder's index. A failed write is logged as a warning:
+// the index only names accounts for exports.
+void RememberAccount(const std::string& dataFolder, const User& account, host::Log& log);
+
+inline constexpr const char* ACCOUNT_INDEX_FILE = "accounts.json";
+
+}  // namespace orbilan
