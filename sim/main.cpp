@@ -14,7 +14,7 @@ volatile std::sig_atomic_t stopRequested = 0;
 void OnSignal(int) { stopRequested = 1; }
 
 int Usage() {
-    std::fprintf(stderr, "usage: orbilan-sim --scenario FILE [--port P]\n");
+    std::fprintf(stderr, "usage: orbilan-sim --scenario FILE [--port P] | --version\n");
     return 2;
 }
 
@@ -25,6 +25,10 @@ int main(int argc, char** argv) {
     int port = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--version") {
+            std::printf("orbilan-sim %s\n", ORBILAN_VERSION);
+            return 0;
+        }
         if (arg == "--scenario" && i + 1 < argc) {
             scenarioPath = argv[++i];
         } else if (arg == "--port" && i + 1 < argc) {

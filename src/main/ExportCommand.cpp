@@ -7,7 +7,12 @@
 #include <system_error>
 #include <variant>
 
+#include <stdlib.h>
+
 #include "host/platform/Files.h"
+#include "session/StoryHistoryFile.h"
+#include "session/StoryPictures.h"
+#include "session/records/AccountPool.h"
 #include "session/StoredAccounts.h"
 #include "session/export/ListExport.h"
 #include "session/records/ListFormat.h"
@@ -73,16 +78,54 @@ bool Matches(const StoredAccount& account, const std::string& wanted) {
     return std::to_string(account.id) == wanted || (account.username && *account.username == wanted);
 }
 
+// A story history read from a copy, so that the journal's handling of damage (the file moved aside, the intact
+// part kept) never touches the device's file. Any warning of the load means damage.
+std::variant<StoryItemDDList, std::string> ReadStoryHistory(const std::string& path) {
+    std::string copyFolder = (fs::temp_directory_path() / "orbilan-export-XXXXXX").string();
+    if (!::mkdtemp(copyFolder.data())) return std::string("cannot make a temporary folder to read it");
+    struct Cleanup {
+        std::string folder;
+        ~Cleanup() {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } cleanup{copyFolder};
+    std::error_code error;
+    const std::string copy = copyFolder + "/history";
+    fs::copy_file(path, copy, error);
+    if (error) return error.message();
+
+    host::Log log;
+    auto capture = std::make_shared<host::CaptureSink>();
+    log.AddSink(capture);
+    StoryPictures pictures(copyFolder + "/pictures", log);
+    AccountPool accounts;
+    StoryItemDDList stories = StoryHistoryFile(copy, pictures, log).Load(accounts);
+    for (const auto& entry : capture->Entries()) {
+        if (entry.level != host::LogLevel::Info) {
+            // The copy's path means nothing to the user; the reason after it does.
+            std::string reason = entry.line;
+            if (size_t at = reason.find(copy); at != std::string::npos) reason.replace(at, copy.size(), "the file");
+            return reason;
+        }
+    }
+    return stories;
+}
+
 // The stored list as rows, or the reason it cannot be read. Reading only: unlike sign-in, an export never moves a
 // damaged file aside.
 std::variant<ExportTable, std::string> ReadTable(const std::string& path, FileName name) {
     try {
+        if (!fs::exists(path)) return std::string("not found");
+        const std::string list(FileNameText(name));
+        if (name == FileName::stories || name == FileName::my_stories) {
+            auto stories = ReadStoryHistory(path);
+            if (auto* reason = std::get_if<std::string>(&stories)) return *reason;
+            return ViewersTableOf(list, std::get<StoryItemDDList>(stories));
+        }
         std::optional<std::vector<uint8_t>> bytes = host::ReadFile(path);
         if (!bytes) return std::string("not found");
-        const std::string list(FileNameText(name));
         switch (name) {
-            case FileName::stories:
-            case FileName::my_stories: return ViewersTableOf(list, DecodeList<StoryItemDD>(*bytes));
             case FileName::profile_viewers:
                 return TableOf(list, DecodeList<Follower>(*bytes), [](const Follower& f) { return f.IsNewProfileViewer; });
             case FileName::secret_admirers:

@@ -48,7 +48,9 @@ OrbilanApp::OrbilanApp(AppOptions options)
     : options_(std::move(options)),
       log_(std::make_shared<host::Log>()),
       clock_(options_.clock ? options_.clock : std::make_shared<host::RealClock>()) {
-    if (!options_.quiet) log_->AddSink(std::make_shared<host::ConsoleSink>(options_.verbose));
+    if (!options_.quiet) {
+        log_->AddSink(std::make_shared<host::ConsoleSink>(options_.consoleLevel, options_.verbose));
+    }
     if (options_.logSink) log_->AddSink(options_.logSink);
 
     engine_ = std::make_unique<host::Engine>(clock_, log_);

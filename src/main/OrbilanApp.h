@@ -50,10 +50,13 @@ struct AppOptions {
     // Extra sink (tests capture the log); the console sink is added unless quiet.
     std::shared_ptr<host::ILogSink> logSink;
     bool quiet = false;
-    // The console also shows chatter (lines that come with every keystroke, such as cancelled searches).
+    // The console also shows information lines and chatter (lines that come with every keystroke, such as
+    // cancelled searches).
     bool verbose = false;
     // The folder of the desktop gallery (saved post pictures); the desktop's pictures folder when absent.
     std::optional<std::string> picturesDir;
+    // The least level the console shows when not verbose; the log file in the data folder keeps every line.
+    host::LogLevel consoleLevel = host::LogLevel::Warning;
 };
 
 // The whole app: engine, scene, drawing, the shell, the session and the localization, wired the way the app's

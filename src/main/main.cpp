@@ -1,5 +1,6 @@
 // orbilan: the app in a window; --demo signs in to the simulated service (started in-process) with the demo
 // account; --headless (or no display) runs the demo without a window and saves a screenshot of each screen.
+// "orbilan export ..." and "orbilan run ..." are the tools for keeping a record without opening the app.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,11 +9,15 @@
 #include <system_error>
 
 #include <stdlib.h>
+#include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "main/DemoRunner.h"
+#include "main/ExportCommand.h"
 #include "main/OrbilanApp.h"
+#include "main/RunCommand.h"
 #include "sim/Simulator.h"
 
 namespace {
@@ -20,7 +25,11 @@ namespace {
 void Usage() {
     std::puts(
         "usage: orbilan [--demo] [--headless] [--shots DIR] [--scenario FILE] [--origin URL]\n"
-        "               [--data-dir DIR] [--size WxH] [--language CODE] [--verbose]\n"
+        "               [--data-dir DIR] [--size WxH] [--language CODE] [--verbose] [--version]\n"
+        "       orbilan export [--data-dir DIR] [--account ID|NAME] [--format csv|json] [--out DIR]\n"
+        "       orbilan export --list [--data-dir DIR]\n"
+        "       orbilan run --user NAME [--origin URL] [--data-dir DIR] [--language CODE] [--verbose]\n"
+        "               (the password from ORBILAN_PASSWORD or the first line of standard input)\n"
         "  --demo           start the service simulator with the demo scenario and use it\n"
         "  --headless       no window: run the demo and save screenshots (also when there is no display)\n"
         "  --shots DIR      where the headless demo saves its screenshots (default: demo-shots)\n"
@@ -29,13 +38,34 @@ void Usage() {
         "  --data-dir DIR   the private data folder (also ORBILAN_DATA_DIR)\n"
         "  --size WxH       window size in pixels (default 540x960)\n"
         "  --language CODE  the phone's language for a first start (en, da, de, es, fr, it, pt, tr)\n"
-        "  --verbose        the console also shows lines that come with every keystroke (cancelled searches)");
+        "  --verbose        information lines on the console too, and those that come with every keystroke\n"
+        "                   (cancelled searches); warnings and errors always; the log file keeps everything\n"
+        "  --version        the version");
+}
+
+// The words after a tool's name, without the console options every command takes.
+std::vector<std::string> ToolArguments(int argc, char** argv, bool& verbose) {
+    std::vector<std::string> args;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--verbose") verbose = true;
+        else args.push_back(arg);
+    }
+    return args;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && (std::string(argv[1]) == "export" || std::string(argv[1]) == "run")) {
+        bool verbose = false;
+        const std::vector<std::string> args = ToolArguments(argc, argv, verbose);
+        if (std::string(argv[1]) == "export") return orbilan::RunExportCommand(args, std::cout, std::cerr);
+        return orbilan::RunAnalysisCommand(args, std::cin, std::cout, std::cerr, verbose);
+    }
+
     orbilan::AppOptions options;
+    bool verbose = false;
     bool demo = false;
     std::string shots = "demo-shots";
     std::string scenario = std::string(ORBILAN_RESOURCE_DIR) + "/scenarios/demo.json";
@@ -51,13 +81,17 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         if (arg == "--demo") demo = true;
+        else if (arg == "--verbose") verbose = true;
+        else if (arg == "--version") {
+            std::printf("orbilan %s\n", ORBILAN_VERSION);
+            return 0;
+        }
         else if (arg == "--headless") options.headless = true;
         else if (arg == "--shots") shots = value();
         else if (arg == "--scenario") scenario = value();
         else if (arg == "--origin") options.serviceOrigin = value();
         else if (arg == "--data-dir") options.dataDir = value();
         else if (arg == "--language") options.systemLanguage = value();
-        else if (arg == "--verbose") options.verbose = true;
         else if (arg == "--size") {
             const std::string v = value();
             if (std::sscanf(v.c_str(), "%dx%d", &options.width, &options.height) != 2 || options.width < 200 ||
@@ -75,6 +109,10 @@ int main(int argc, char** argv) {
         }
     }
     if (!options.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) options.headless = true;
+    // The demo tells its own story and always starts from a fresh folder, whose missing history files would
+    // each warn; its console shows errors only unless asked for more.
+    options.verbose = verbose;
+    options.consoleLevel = demo ? host::LogLevel::Error : host::LogLevel::Warning;
 
     try {
         std::optional<sim::Simulator> simulator;

@@ -40,6 +40,7 @@ void Log::RemoveSink(const ILogSink* sink) {
 }
 
 void ConsoleSink::Write(LogLevel level, std::string_view line) {
+    if (level < minimum_) return;
     std::FILE* out = level == LogLevel::Info ? stdout : stderr;
     // Whole answer bodies are logged at information level; on a console they would bury everything else,
     // so long lines are shortened there (the file sink keeps them whole).

@@ -41,13 +41,18 @@ private:
     std::vector<std::shared_ptr<ILogSink>> sinks_;
 };
 
+// Information on standard output, warnings and errors on standard error. Lines below `minimum` are left to the
+// other sinks (the log file keeps everything), so a person sees what needs attention.
 class ConsoleSink final : public ILogSink {
 public:
-    explicit ConsoleSink(bool verbose = false) : verbose_(verbose) {}
+    // Verbose: information lines and chatter too, whatever `minimum` says.
+    explicit ConsoleSink(LogLevel minimum = LogLevel::Info, bool verbose = false)
+        : minimum_(verbose ? LogLevel::Info : minimum), verbose_(verbose) {}
     void Write(LogLevel level, std::string_view line) override;
     bool WantsChatter() const override { return verbose_; }
 
 private:
+    LogLevel minimum_;
     bool verbose_;
 };
 

@@ -1,0 +1,116 @@
+#include "main/RunCommand.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "../../unit/platform/TestSupport.h"
+#include "host/platform/Files.h"
+#include "session/DiskData.h"
+#include "sim/Simulator.h"
+
+namespace orbilan {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class RunCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scenario = sim::Scenario::FromFile(std::string(ORBILAN_RESOURCE_DIR) + "/scenarios/demo.json");
+        simulator = std::make_unique<sim::Simulator>(scenario);
+        simulator->Start();
+    }
+    int Run(std::vector<std::string> args, const std::string& stdinText, std::map<std::string, std::string> env = {}) {
+        std::istringstream in(stdinText);
+        out.str("");
+        err.str("");
+        return RunAnalysisCommand(args, in, out, err, false, host::testing::FakeEnvironment(env));
+    }
+    std::vector<std::string> Args(const std::string& user) {
+        return {"--user", user, "--origin", simulator->Origin(), "--data-dir", data.Path().string()};
+    }
+
+    sim::Scenario scenario;
+    std::unique_ptr<sim::Simulator> simulator;
+    host::testing::TempDir data;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+// A daily job: signs in, runs, prints the dashboard, and stores the new followers as leaving their screen does.
+TEST_F(RunCommand, SignsInRunsPrintsTheDashboardAndStoresTheHistories) {
+    ASSERT_EQ(Run(Args(scenario.me.username), scenario.password + "\n"), 0) << err.str();
+    EXPECT_THAT(out.str(), HasSubstr("New followers: "));
+    EXPECT_THAT(out.str(), HasSubstr("You don't follow back: "));
+    EXPECT_THAT(out.str(), HasSubstr("run: stored "));
+    host::Log log;
+    const DiskData store(data.Path().string(), scenario.me.id, log);
+    EXPECT_FALSE(store.LoadList<FollowerDD>(FileName::new_followers).empty());
+    EXPECT_EQ(store.LoadList<FollowerDD>(FileName::followers).size(), store.LoadList<FollowerDD>(FileName::new_followers).size());
+    // The password was typed into the form only: nothing printed or stored holds it.
+    EXPECT_THAT(out.str() + err.str(), Not(HasSubstr(scenario.password)));
+    EXPECT_THAT(host::ReadTextFile(data.File("orbilan.log")).value_or(""), Not(HasSubstr(scenario.password)));
+
+    // The environment variable serves as well, and the next run compares against what the first stored.
+    ASSERT_EQ(Run(Args(scenario.me.username), "", {{"ORBILAN_PASSWORD", scenario.password}}), 0) << err.str();
+}
+
+TEST_F(RunCommand, FailuresEndWithTheirReason) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string stdinText;
+        int code;
+        const char* says;
+    };
+    const std::string dir = data.Path().string();
+    const std::vector<Case> cases = {
+        {Args(scenario.me.username), "not-the-password\n", 1, "sign-in failed: "},
+        {{"--user", "x", "--origin", "http://127.0.0.1:1", "--data-dir", dir}, "pw\n", 1, "sign-in failed: "},
+        {{"--user", "x", "--password", "pw"}, "", 2, "never taken from the command line"},
+        {{"--user", "x", "--password=pw"}, "", 2, "never taken from the command line"},
+        {{"--origin", "http://127.0.0.1:1"}, "pw\n", 2, "--user is needed"},
+        {Args(scenario.me.username), "", 2, "no password"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.args, c.stdinText), c.code) << c.says;
+        EXPECT_THAT(err.str(), HasSubstr(c.says));
+    }
+}
+
+// What a person sees on the console of the executable: warnings and errors by default, information lines with
+// --verbose; the log file keeps information lines either way.
+TEST(Console, DefaultAndVerboseLevels) {
+    host::testing::TempDir data;
+    auto run = [&](const std::string& extra) {
+        const std::string outFile = data.File("out.txt");
+        const std::string errFile = data.File("err.txt");
+        const std::string command = "ORBILAN_PASSWORD=pw '" + std::string(ORBILAN_EXECUTABLE) +
+                                    "' run --user someone --origin http://127.0.0.1:1 --data-dir '" +
+                                    data.Path().string() + "' " + extra + " >'" + outFile + "' 2>'" + errFile + "' </dev/null";
+        const int status = std::system(command.c_str());
+        return std::tuple{status, host::ReadTextFile(outFile).value_or(""), host::ReadTextFile(errFile).value_or("")};
+    };
+    auto [status, out, err] = run("");
+    EXPECT_NE(status, 0);
+    EXPECT_THAT(out, Not(HasSubstr("[info]")));
+    EXPECT_THAT(err, HasSubstr("[error] "));
+    EXPECT_THAT(err, HasSubstr("orbilan run: sign-in failed"));
+    const std::string logged = host::ReadTextFile(data.File("orbilan.log")).value_or("");
+    EXPECT_THAT(logged, HasSubstr("[info]"));
+
+    auto [verboseStatus, verboseOut, verboseErr] = run("--verbose");
+    EXPECT_NE(verboseStatus, 0);
+    EXPECT_THAT(verboseOut, HasSubstr("[info] "));
+    EXPECT_THAT(verboseErr, HasSubstr("[error] "));
+}
+
+}  // namespace
+}  // namespace orbilan
