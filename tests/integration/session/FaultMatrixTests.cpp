@@ -11,6 +11,7 @@
 #include "SessionFlowFixture.h"
 #include "host/platform/Files.h"
 #include "session/DiskData.h"
+#include "session/StoredAccounts.h"
 
 namespace orbilan::sessiontest {
 namespace {
@@ -150,6 +151,8 @@ Files ReadAll(const host::testing::TempDir& dir) {
     Files files;
     for (const std::string& name : dir.Names()) {
         if (name.rfind("orbilan.log", 0) == 0) continue;
+        // The index of account names is no history.
+        if (name == ACCOUNT_INDEX_FILE) continue;
         files[name] = host::ReadFile(dir.File(name)).value();
     }
     return files;
