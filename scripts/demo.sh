@@ -1,24 +1,30 @@
 #!/usr/bin/env bash
 # Builds Orbilan and runs its demo: the app signs in to the simulated service and analyses the demo account,
 # in a window when there is a display, otherwise headless with screenshots in ./demo-shots.
+# One line per stage; the packages' and the compiler's output go to log files, shown only when a stage fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+echo "demo: checking the packages it needs"
 bash scripts/install-deps.sh
-cmake --preset dev >/dev/null
-cmake --build --preset dev -j "$(nproc)"
+
+mkdir -p build
+log=build/demo-build.log
+fail() {
+  echo "demo: $1 failed; the end of $log:" >&2
+  tail -n 30 "$log" >&2
+  exit 1
+}
+echo "demo: configuring the build"
+cmake --preset dev >"$log" 2>&1 || fail "configuring"
+echo "demo: building the app (a few minutes the first time; the output goes to $log)"
+cmake --build --preset dev -j "$(nproc)" --target orbilan >>"$log" 2>&1 || fail "building"
+
 app=build/dev/src/main/orbilan
-if [ -x "$app" ]; then
-  if [ -n "${DISPLAY:-}" ]; then
-    exec "$app" --demo "$@"
-  fi
-  mkdir -p demo-shots
-  exec "$app" --demo --headless --shots demo-shots "$@"
+if [ -n "${DISPLAY:-}" ]; then
+  echo "demo: starting the app in a window"
+  exec "$app" --demo "$@"
 fi
-sim=build/dev/sim/orbilan-sim
-if [ -x "$sim" ]; then
-  echo "demo: the app itself is not built yet; running what exists: the service simulator with the demo scenario"
-  echo "demo: (Ctrl-C to stop)"
-  exec "$sim" --port 8765 --scenario resources/scenarios/demo.json "$@"
-fi
-echo "demo: the app is not built yet; running what exists: the host engine's benchmarks"
-exec build/dev/bench/async/bench_async
+mkdir -p demo-shots
+echo "demo: no display; running the demo headless with screenshots in demo-shots/"
+exec "$app" --demo --headless --shots demo-shots "$@"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Orbilan needs to build, test and run its demo.
-# Idempotent: does nothing when everything is already there.
+# Idempotent: does nothing when everything is already there. apt's own output goes to a log file and is shown
+# only when the installation fails.
 set -euo pipefail
 
 PACKAGES=(
@@ -26,11 +27,24 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-echo "install-deps: installing ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
+  # sudo asks for a password on the terminal, not on standard error, so its prompt still shows below.
+  if ! command -v sudo >/dev/null 2>&1 || ! sudo -v 2>/dev/null; then
+    echo "install-deps: ${#missing[@]} packages are missing and installing them needs root; as root run:" \
+         "apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
   SUDO="sudo"
 fi
+
+log="$(mktemp -t orbilan-install-XXXXXX.log)"
+echo "install-deps: installing ${#missing[@]} packages (${missing[*]}); apt's output goes to $log"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if ! { $SUDO apt-get update -qq && $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+  echo "install-deps: the installation failed; the end of $log:" >&2
+  tail -n 20 "$log" >&2
+  exit 1
+fi
+rm -f "$log"
+echo "install-deps: done"
