@@ -1,6 +1,7 @@
 #include "main/ExportCommand.h"
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -12,6 +13,8 @@
 #include "host/platform/Files.h"
 #include "session/StoryHistoryFile.h"
 #include "session/StoryPictures.h"
+#include "session/ViewerHistoryFile.h"
+#include "session/DiskData.h"
 #include "session/records/AccountPool.h"
 #include "session/StoredAccounts.h"
 #include "session/export/ListExport.h"
@@ -78,9 +81,12 @@ bool Matches(const StoredAccount& account, const std::string& wanted) {
     return std::to_string(account.id) == wanted || (account.username && *account.username == wanted);
 }
 
-// A story history read from a copy, so that the journal's handling of damage (the file moved aside, the intact
-// part kept) never touches the device's file. Any warning of the load means damage.
-std::variant<StoryItemDDList, std::string> ReadStoryHistory(const std::string& path) {
+// A journal (story or viewer history) read from a copy, so that its loader's handling of damage (the file moved
+// aside, the intact part kept) never touches the device's file. Any warning of the load means damage.
+template <typename List>
+std::variant<List, std::string> ReadJournalCopy(const std::string& path,
+                                                const std::function<List(const std::string& copy,
+                                                                         const std::string& folder, host::Log&)>& load) {
     std::string copyFolder = (fs::temp_directory_path() / "orbilan-export-XXXXXX").string();
     if (!::mkdtemp(copyFolder.data())) return std::string("cannot make a temporary folder to read it");
     struct Cleanup {
@@ -98,9 +104,7 @@ std::variant<StoryItemDDList, std::string> ReadStoryHistory(const std::string& p
     host::Log log;
     auto capture = std::make_shared<host::CaptureSink>();
     log.AddSink(capture);
-    StoryPictures pictures(copyFolder + "/pictures", log);
-    AccountPool accounts;
-    StoryItemDDList stories = StoryHistoryFile(copy, pictures, log).Load(accounts);
+    List list = load(copy, copyFolder, log);
     for (const auto& entry : capture->Entries()) {
         if (entry.level != host::LogLevel::Info) {
             // The copy's path means nothing to the user; the reason after it does.
@@ -109,7 +113,7 @@ std::variant<StoryItemDDList, std::string> ReadStoryHistory(const std::string& p
             return reason;
         }
     }
-    return stories;
+    return list;
 }
 
 // The stored list as rows, or the reason it cannot be read. Reading only: unlike sign-in, an export never moves a
@@ -119,9 +123,23 @@ std::variant<ExportTable, std::string> ReadTable(const std::string& path, FileNa
         if (!fs::exists(path)) return std::string("not found");
         const std::string list(FileNameText(name));
         if (name == FileName::stories || name == FileName::my_stories) {
-            auto stories = ReadStoryHistory(path);
+            auto stories = ReadJournalCopy<StoryItemDDList>(
+                path, [](const std::string& copy, const std::string& folder, host::Log& log) {
+                    StoryPictures pictures(folder + "/pictures", log);
+                    AccountPool accounts;
+                    return StoryHistoryFile(copy, pictures, log).Load(accounts);
+                });
             if (auto* reason = std::get_if<std::string>(&stories)) return *reason;
             return ViewersTableOf(list, std::get<StoryItemDDList>(stories));
+        }
+        if (IsViewerHistory(name)) {
+            auto viewers = ReadJournalCopy<FollowerDDList>(
+                path, [](const std::string& copy, const std::string&, host::Log& log) {
+                    AccountPool accounts;
+                    return ViewerHistoryFile(copy, log).Load(accounts);
+                });
+            if (auto* reason = std::get_if<std::string>(&viewers)) return *reason;
+            return TableOf(list, std::get<FollowerDDList>(viewers));
         }
         std::optional<std::vector<uint8_t>> bytes = host::ReadFile(path);
         if (!bytes) return std::string("not found");

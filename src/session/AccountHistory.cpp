@@ -47,10 +47,10 @@ AccountHistory HistoryWith(int64_t accountId, const StoredHistories& histories) 
     return history;
 }
 
-AccountHistory HistoryWith(int64_t accountId, const InstagramController& session) {
+AccountHistory HistoryWith(int64_t accountId, InstagramController& session) {
     return HistoryWith(accountId, StoredHistories{session.oldNewFollowersDD, session.oldLostFollowersDD,
                                                   session.oldBlockUsersDD,
-                                                  {&session.oldMyStoriesDD, &session.oldStoriesDD}});
+                                                  {&session.MyStoriesHistory(), &session.oldStoriesDD}});
 }
 
 }  // namespace orbilan

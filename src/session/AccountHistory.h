@@ -37,7 +37,8 @@ struct StoredHistories {
 };
 
 AccountHistory HistoryWith(int64_t accountId, const StoredHistories& histories);
-// From the session's stored lists: new, lost and blocked histories, my stories and the recent stories.
-AccountHistory HistoryWith(int64_t accountId, const InstagramController& session);
+// From the session's stored lists: new, lost and blocked histories, my stories (read from its file if no screen
+// has yet) and the recent stories. Main thread.
+AccountHistory HistoryWith(int64_t accountId, InstagramController& session);
 
 }  // namespace orbilan

@@ -29,7 +29,7 @@ std::shared_ptr<Follower> Account(int64_t id, std::string name) {
     return f;
 }
 
-// A device with two accounts: 42 ("demo.orbilan", named in the index) with four lists, and 77 (stored before the
+// A device with two accounts: 42 ("demo.orbilan", named in the index) with five lists, and 77 (stored before the
 // index existed) with a good list and a damaged one. Other files of the folder are no lists.
 class ExportCommand : public ::testing::Test {
 protected:
@@ -47,6 +47,7 @@ protected:
         story->TakenAtTimestamp = 1700000000;
         story->StoryViewers = {Account(1, "ana"), Account(3, "cy")};
         me.SaveList(StoryItemDDList{story}, FileName::my_stories);
+        me.SaveList(FollowerDDList{{Account(3, "cy"), when}}, FileName::hidden_viewers);
         User user;
         user.Id = 42;
         user.Username = "demo.orbilan";
@@ -83,8 +84,9 @@ TEST_F(ExportCommand, WritesEveryListOfEveryAccountAndSkipsTheDamagedOne) {
     const std::string damaged = data.Path().string() + "/77lost_followers";
     EXPECT_EQ(Run({"--data-dir", data.Path().string(), "--out", exports.Path().string()}), 1);
     const auto names = Written();
-    ASSERT_EQ(names.size(), 5u) << out.str() << err.str();
-    const std::vector<std::string> prefixes = {"followers-77-", "followers-demo.orbilan-", "my_stories-demo.orbilan-",
+    ASSERT_EQ(names.size(), 6u) << out.str() << err.str();
+    const std::vector<std::string> prefixes = {"followers-77-", "followers-demo.orbilan-",
+                                               "hidden_viewers-demo.orbilan-", "my_stories-demo.orbilan-",
                                                "new_followers-demo.orbilan-", "profile_viewers-demo.orbilan-"};
     for (size_t i = 0; i < names.size(); ++i) {
         EXPECT_TRUE(names[i].starts_with(prefixes[i])) << names[i];
@@ -92,7 +94,7 @@ TEST_F(ExportCommand, WritesEveryListOfEveryAccountAndSkipsTheDamagedOne) {
         EXPECT_THAT(out.str(), HasSubstr(names[i]));
     }
     EXPECT_THAT(err.str(), HasSubstr("skipped " + damaged));
-    EXPECT_THAT(err.str(), HasSubstr("1 list was skipped, 5 written"));
+    EXPECT_THAT(err.str(), HasSubstr("1 list was skipped, 6 written"));
     // Read only: the damaged file stays where it was, for the app to deal with at the next sign-in.
     EXPECT_TRUE(fs::exists(damaged));
 }
@@ -103,7 +105,7 @@ TEST_F(ExportCommand, OneAccountByNameAsJson) {
               0)
         << err.str();
     const auto names = Written();
-    ASSERT_EQ(names.size(), 4u);
+    ASSERT_EQ(names.size(), 5u);
     auto file = std::find_if(names.begin(), names.end(), [](const std::string& n) { return n.starts_with("my_stories"); });
     ASSERT_NE(file, names.end());
     auto json = nlohmann::json::parse(*host::ReadTextFile(exports.File(*file)));
