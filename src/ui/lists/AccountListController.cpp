@@ -12,6 +12,7 @@
 #include "session/InstagramController.h"
 #include "ui/dashboard/AnalysisController.h"
 #include "ui/dashboard/ListItemButton.h"
+#include "ui/items/AccountRows.h"
 #include "ui/profile/OtherUserController.h"
 #include "ui/shell/CanvasController.h"
 #include "ui/shell/ScreenServices.h"
@@ -32,16 +33,7 @@ void AccountListController::Start() {
         return;
     }
 
-    FullNames& names = services.AccountNames();
-    if (session.myUser) names.BelongTo(session.myUser->Id);
-    rowContext_.fullNames = &names;
-    rowContext_.followers = &session.followers;
-    rowContext_.followings = &session.followings;
-    rowContext_.pictures = &session.Pictures();
-    rowContext_.log = &services.Log();
-    rowContext_.openUser = [this](const std::string& userName) {
-        OtherUserController::Open(CanvasController::Of(*this), userName);
-    };
+    rowContext_ = AccountRowContext(*this);
 
     scrollRect->bindRow = [this](host::Element& row, size_t index) { BindRow(row, index); };
     scrollRect->unbindRow = [this](host::Element& row, size_t) { UnbindRow(row); };

@@ -10,6 +10,7 @@
 #include "host/scene/RecyclingListView.h"
 #include "host/scene/Text.h"
 #include "session/InstagramController.h"
+#include "ui/items/AccountRows.h"
 #include "ui/profile/OtherUserController.h"
 #include "ui/shell/CanvasController.h"
 #include "ui/shell/ScreenServices.h"
@@ -30,18 +31,7 @@ void SearchController::Awake() {
 }
 
 void SearchController::Start() {
-    IScreenServices& services = IScreenServices::Of(*this);
-    InstagramController& session = services.Session();
-    FullNames& names = services.AccountNames();
-    if (session.myUser) names.BelongTo(session.myUser->Id);
-    rowContext_.fullNames = &names;
-    rowContext_.followers = &session.followers;
-    rowContext_.followings = &session.followings;
-    rowContext_.pictures = &session.Pictures();
-    rowContext_.log = &services.Log();
-    rowContext_.openUser = [this](const std::string& userName) {
-        OtherUserController::Open(CanvasController::Of(*this), userName);
-    };
+    rowContext_ = AccountRowContext(*this);
     if (list_) {
         list_->bindRow = [this](host::Element& row, size_t index) {
             if (auto* item = row.GetComponent<UserItemGridController>()) {

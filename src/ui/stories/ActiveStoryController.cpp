@@ -10,6 +10,7 @@
 #include "host/templates/TemplateLoader.h"
 #include "session/InstagramController.h"
 #include "ui/AppTheme.h"
+#include "ui/items/AccountRows.h"
 #include "ui/profile/OtherUserController.h"
 #include "ui/shell/CanvasController.h"
 #include "ui/shell/MenuBarController.h"
@@ -35,16 +36,7 @@ void ActiveStoryController::Awake() {
 }
 
 void ActiveStoryController::Start() {
-    IScreenServices& services = IScreenServices::Of(*this);
-    InstagramController& session = services.Session();
-    rowContext_.fullNames = &services.AccountNames();
-    rowContext_.followers = &session.followers;
-    rowContext_.followings = &session.followings;
-    rowContext_.pictures = &session.Pictures();
-    rowContext_.log = &services.Log();
-    rowContext_.openUser = [this](const std::string& userName) {
-        OtherUserController::Open(CanvasController::Of(*this), userName);
-    };
+    rowContext_ = AccountRowContext(*this);
     if (list_) {
         list_->bindRow = [this](host::Element& row, size_t index) { BindRow(row, index); };
         list_->unbindRow = [this](host::Element& row, size_t) { UnbindRow(row); };

@@ -14,6 +14,7 @@
 #include "stories/RecentStoryViewersRun.h"
 #include "ui/dashboard/AnalysisController.h"
 #include "ui/dashboard/ListItemButton.h"
+#include "ui/items/AccountRows.h"
 #include "ui/profile/OtherUserController.h"
 #include "ui/shell/CanvasController.h"
 #include "ui/shell/ScreenServices.h"
@@ -39,14 +40,7 @@ void RecentStoryViewersController::Start() {
     IScreenServices& services = IScreenServices::Of(*this);
     InstagramController& session = services.Session();
     if (session.myUser) accountId_ = session.myUser->Id;
-    rowContext_.fullNames = &services.AccountNames();
-    rowContext_.followers = &session.followers;
-    rowContext_.followings = &session.followings;
-    rowContext_.pictures = &session.Pictures();
-    rowContext_.log = &services.Log();
-    rowContext_.openUser = [this](const std::string& userName) {
-        OtherUserController::Open(CanvasController::Of(*this), userName);
-    };
+    rowContext_ = AccountRowContext(*this);
     if (list_) {
         list_->bindRow = [this](host::Element& row, size_t index) { BindRow(row, index); };
         list_->unbindRow = [this](host::Element& row, size_t index) { UnbindRow(row, index); };
