@@ -44,6 +44,9 @@ class ProfileHarness : public AppHarness {
 public:
     explicit ProfileHarness(const std::string& serviceOrigin = {}, std::shared_ptr<host::IGallery> gallery = {})
         : AppHarness(Options(serviceOrigin, std::move(gallery))) {}
+    // A phone of the given size in the given language, with no service.
+    ProfileHarness(int screenWidth, int screenHeight, const std::string& language)
+        : AppHarness(Options({}, {}, screenWidth, screenHeight, language)) {}
 
     host::Element& Top() { return Require("NextBody/" + TopName()); }
     template <class T>
@@ -64,8 +67,12 @@ public:
     }
 
 private:
-    static HarnessOptions Options(const std::string& serviceOrigin, std::shared_ptr<host::IGallery> gallery) {
+    static HarnessOptions Options(const std::string& serviceOrigin, std::shared_ptr<host::IGallery> gallery,
+                                  int screenWidth = 600, int screenHeight = 1200, const std::string& language = "en") {
         HarnessOptions options;
+        options.screenWidth = screenWidth;
+        options.screenHeight = screenHeight;
+        options.language = language;
         options.withSession = true;
         options.serviceOrigin = serviceOrigin;
         options.start = false;

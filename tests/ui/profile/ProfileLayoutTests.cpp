@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ProfileHarness.h"
+#include "host/render/FontLibrary.h"
+#include "host/render/TtfTextMeasurer.h"
+#include "host/scene/Text.h"
+#include "session/InstagramController.h"
+#include "ui/localization/LanguageHelper.h"
+#include "ui/profile/PostController.h"
+
+namespace orbilan::test {
+namespace {
+
+// Every text of the profile screens, in every language, measured with the fonts drawing uses, fits its element.
+class ProfileLayout : public ::testing::TestWithParam<std::string_view> {
+protected:
+    static constexpr int WIDTH = 1080;
+    static constexpr int HEIGHT = 1920;
+
+    void SetUp() override {
+        app = std::make_unique<ProfileHarness>(WIDTH, HEIGHT, std::string(GetParam()));
+        app->GetScene().SetTextMeasurer(&measurer);
+    }
+    void TearDown() override {
+        app->GetScene().SetTextMeasurer(nullptr);
+        app.reset();
+    }
+    void Check(const std::string& situation) {
+        app->Frames(2);
+        std::vector<host::Text*> texts;
+        app->Canvas().GetElement().GetComponentsInChildren(texts, false);
+        for (host::Text* t : texts) {
+            if (t->GetText().empty() || t->Fits()) continue;
+            ADD_FAILURE() << GetParam() << ", " << situation << ": "
+                          << t->GetElement().PathFrom(&app->Canvas().GetElement()) << ": " << t->GetText();
+        }
+    }
+    std::string Text(const char* key) { return app->Localization().GetLocalizedValue(key); }
+    void Show(const std::string& path, bool shown) { app->Top().Find(path)->SetActive(shown); }
+    void SetText(const std::string& path, const std::string& text) {
+        app->Top().Find(path)->GetComponent<host::Text>()->SetText(text);
+    }
+
+    host::FontLibrary fonts;
+    host::TtfTextMeasurer measurer{fonts, static_cast<float>(WIDTH) / 600.0f};
+    std::unique_ptr<ProfileHarness> app;
+};
+
+TEST_P(ProfileLayout, EveryProfileScreenFits) {
+    CanvasController& canvas = app->Canvas();
+    // The translations are what is checked; the account's own texts are of a usual length.
+    User me = Profile(999'999, 9'999'999, "lena.hoffmann");
+    me.FullName = "Lena Hoffmann";
+    app->Session().myUser = me;
+    std::vector<Media> posts = Posts(30, 123'456);
+    app->Session().medias = posts;
+    app->Session().mediasState = MediasState::END;
+
+    canvas.PushNextBodyUI("UserUI");
+    app->Settle();
+    Check("UserUI");
+    for (const char* info : {"EngagementRateInfoUI", "AverageLikesInfoUI", "FollowerRatioInfoUI"}) {
+        canvas.OpenPopUp(info);
+        Check(info);
+    }
+    Media post = Post(1, 2'500'000, 12'345);
+    post.Caption = EdgeMediaToCaption{std::vector<EdgeMediaToCaptionEdge>{
+        EdgeMediaToCaptionEdge{FluffyNode{std::string("Sunset over the harbour, the last ferry leaving.")}}}};
+    canvas.OpenPopUp("PostUI");
+    canvas.GetCurrentPopUp()->GetComponent<PostController>()->SetData(post);
+    Check("PostUI");
+    canvas.ClosePopUp();
+    canvas.ClearNextBodiesUI();
+
+    // No service here: the profile cannot be fetched, which shows the unavailable notice; the other states are
+    // switched on by hand with their longest texts.
+    canvas.PushNextBodyUI("OtherUserUI");
+    app->Settle();
+    Check("OtherUserUI without profile");
+    Show("Content/Unavailable", false);
+    for (const char* relation : {"OTHERUSER_UI.FOLLOWING_EACH_OTHER", "OTHERUSER_UI.FOLLOWER", "OTHERUSER_UI.FOLLOWING"}) {
+        Show("Content/Relation", true);
+        SetText("Content/Relation/Text", Text(relation));
+        Show("Content/Private", true);
+        Check(std::string("OtherUserUI, private, ") + relation);
+    }
+    canvas.ClearNextBodiesUI();
+
+    canvas.PushNextBodyUI("PostsLikedMostLeastUI");
+    app->Settle();
+    Check("PostsLikedMostLeastUI");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, ProfileLayout, ::testing::ValuesIn(LanguageHelper::LANGUAGE_CODES),
+                         [](const ::testing::TestParamInfo<std::string_view>& info) { return std::string(info.param); });
+
+}  // namespace
+}  // namespace orbilan::test
