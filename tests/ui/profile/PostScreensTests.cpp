@@ -145,6 +145,15 @@ TEST_F(LikedPostsTest, ARunningDownloadKeepsTheLoadingPopUpAndATabChosenMeanwhil
     EXPECT_EQ(screen.grids[1]->Count(), 8u);
 }
 
+TEST_F(LikedPostsTest, NoPostsShowTheEmptyNoticeAndFillNoTab) {
+    auto& screen = Open({}, MediasState::END);
+    EXPECT_NE(app.Top().Find("Content/Body/EmptyList"), nullptr);
+    screen.ClickTab(1);
+    EXPECT_FALSE(screen.IsRanked());
+    EXPECT_EQ(screen.grids[0]->Count(), 0u);
+    EXPECT_EQ(screen.grids[1]->Count(), 0u);
+}
+
 TEST_F(LikedPostsTest, OnlyTheLoadingPopUpItOpenedIsClosed) {
     auto& screen = Open(Posts(3), MediasState::RUNNING);
     // An error shown meanwhile replaces the loading pop-up; the end of the wait must leave it.
