@@ -11,6 +11,7 @@
 #include "host/scene/InputField.h"
 #include "host/scene/ScrollRect.h"
 #include "host/scene/Text.h"
+#include "main/AccountListsDemo.h"
 #include "main/OrbilanApp.h"
 #include "main/ProfileDemo.h"
 #include "ui/dashboard/AnalysisController.h"
@@ -54,6 +55,12 @@ public:
         const double start = app_.GetEngine().Time();
         Clock::time_point last = Clock::now();
         while (!done()) {
+            // The rate prompt opens on its own timer, over whatever the demo is doing.
+            if (!closingRatePrompt_) {
+                closingRatePrompt_ = true;
+                CloseRatePrompt(app_, Tools());
+                closingRatePrompt_ = false;
+            }
             if (app_.GetEngine().Time() - start > OUTCOME_SECONDS) {
                 std::fprintf(stderr, "demo: gave up waiting for %s\n", what);
                 return false;
@@ -205,13 +212,10 @@ public:
     // meets the simulated account's next state (new, lost and vanished followers).
     // True when the run ended on the dashboard, false when it ended in the error pop-up or never ended.
     bool RefreshAfterTheLock(ILoadingIndicator& indicator) {
-        // Leaving the new-followers list stores the followers as history; the list screens come later, so the
-        // demo does what leaving them does. The next run compares against that history.
-        std::printf("demo: storing the followers as history, as leaving the new-followers list does\n");
-        app_.Session().SaveNewFollowers();
         std::printf("demo: waiting out the refresh lock\n");
         // The lock counts engine time, which needs no real waiting here.
         if (!SkipTime("the refresh lock", [&] { return app_.Canvas().CanUpdateData(); })) return false;
+        CloseRatePrompt(app_, Tools());
         for (int i = 0; i < 3; ++i) app_.Step(1.0);
         const host::Vector2 start{app_.GetScene().ScreenWidth() / 2.0f, app_.GetScene().ScreenHeight() * 0.3f};
         app_.Inject(host::input::PointerDown{start});
@@ -232,6 +236,11 @@ public:
         Shot("AnalysisUI-refreshed");
         ShootAndClosePopUp();
         return finished && VisitMyStories("MyStoriesUI-refreshed", false);
+    }
+
+    DemoTools Tools() {
+        return {[this](const char* what, const std::function<bool()>& done) { return Wait(what, done); },
+                [this](const std::string& name) { Shot(name); }};
     }
 
     std::string PopUpName() const {
@@ -257,6 +266,7 @@ public:
     OrbilanApp& app_;
     std::filesystem::path shots_;
     DemoPacing pacing_;
+    bool closingRatePrompt_ = false;
 };
 
 }  // namespace
@@ -317,7 +327,9 @@ int RunHeadlessDemo(OrbilanApp& app, const DemoCredentials& credentials, const s
     const bool stories = finished && demo.VisitMyStories("MyStoriesUI", true);
     if (finished) demo.VisitRecentViewers("RecentStoryViewersUI");
     const bool current = stories && demo.VisitCurrentStories();
-    const bool refreshed = current && demo.RefreshAfterTheLock(indicator);
+    // The lists store their histories as they are left: the next run compares against them.
+    const bool lists = current && RunAccountListsDemo(app, demo.Tools());
+    const bool refreshed = lists && demo.RefreshAfterTheLock(indicator);
     if (refreshed) demo.VisitRecentViewers("RecentStoryViewersUI-refreshed");
 
     const bool profiles = RunProfileDemo(

@@ -6,6 +6,7 @@
 #include "ui/localization/LocalizationRegistry.h"
 #include "ui/profile/ProfileControllers.h"
 #include "ui/screens/SettingsController.h"
+#include "ui/rate/RateAppController.h"
 #include "ui/search/SearchController.h"
 #include "ui/screens/LoadingScreenController.h"
 #include "ui/screens/LoginController.h"
@@ -60,6 +61,7 @@ void RegisterAppControllers(host::ControllerRegistry& registry) {
              &StoriesController::Register,
              &RegisterViewerListControllers,
              &SearchController::Register,
+             &RateAppController::Register,
          })
         registerTypes(registry);
 }

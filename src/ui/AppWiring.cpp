@@ -81,6 +81,7 @@ host::Log& AppServices::Log() { return Require(pieces_.log, "log"); }
 const AppTheme& AppServices::Theme() { return Require(pieces_.theme, "theme"); }
 InstagramController& AppServices::Session() { return Require(pieces_.session, "session controller"); }
 host::IClock& AppServices::Clock() { return Require(pieces_.clock, "clock"); }
+host::Prefs& AppServices::Prefs() { return Require(pieces_.prefs, "preferences"); }
 
 void AppServices::SaveToGallery(host::Picture picture, std::string album, std::string fileName) {
     if (!pieces_.gallery) throw std::logic_error("screen services: the wiring supplied no gallery");
@@ -124,7 +125,7 @@ std::unique_ptr<AppScreens> WireScreens(const ScreenParts& parts, const MakeServ
         parts.prefs, parts.systemLanguage, parts.resourceDir.string(), parts.log);
 
     const AppServices::Pieces pieces{screens->templates.get(), screens->localization, &parts.device, &parts.log,
-                                     &screens->theme, parts.session, parts.gallery, parts.clock};
+                                     &screens->theme, parts.session, parts.gallery, parts.clock, &parts.prefs};
     screens->services = make ? make(pieces) : std::make_unique<AppServices>(pieces);
 
     // The canvas is bound outside the scene, given its services, then attached (which wakes it).

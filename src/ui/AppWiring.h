@@ -55,6 +55,7 @@ public:
         InstagramController* session = nullptr;
         std::shared_ptr<host::IGallery> gallery = nullptr;
         host::IClock* clock = nullptr;
+        host::Prefs* prefs = nullptr;
     };
     explicit AppServices(Pieces pieces);
     ~AppServices() override;
@@ -68,6 +69,7 @@ public:
     host::IClock& Clock() override;
     void SaveToGallery(host::Picture picture, std::string album, std::string fileName) override;
     FullNames& AccountNames() override;
+    host::Prefs& Prefs() override;
     void LogIn(const std::string& username, const std::string& password) override;
     void Logout() override;
     void FollowersAnalysis() override;

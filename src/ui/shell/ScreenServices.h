@@ -8,6 +8,7 @@ class IClock;
 struct Picture;
 class IDevice;
 class Log;
+class Prefs;
 class TemplateLoader;
 }  // namespace host
 
@@ -42,6 +43,8 @@ public:
     virtual void SaveToGallery(host::Picture picture, std::string album, std::string fileName) = 0;
     // Full names of account rows that lack one, fetched once per account for the session's whole life.
     virtual FullNames& AccountNames() = 0;
+    // The preference store (the rate prompt keeps its state there).
+    virtual host::Prefs& Prefs() = 0;
 
     // Starts the sign-in without waiting for it; the session reports back through ISessionShell.
     virtual void LogIn(const std::string& username, const std::string& password) = 0;

@@ -45,8 +45,9 @@ class ListsHarness : public AppHarness {
 public:
     static constexpr int64_t ME = 4242;
 
-    explicit ListsHarness(const std::string& serviceOrigin = {}, int width = 600, int height = 1200)
-        : AppHarness(Options(serviceOrigin, width, height)) {}
+    explicit ListsHarness(const std::string& serviceOrigin = {}, int width = 600, int height = 1200,
+                          const std::string& language = "en")
+        : AppHarness(Options(serviceOrigin, width, height, language)) {}
 
     // A signed-in account without a service: the screens read the lists the test sets.
     void SignedInWithoutService() {
@@ -128,8 +129,9 @@ public:
     }
 
 private:
-    static HarnessOptions Options(const std::string& serviceOrigin, int width, int height) {
+    static HarnessOptions Options(const std::string& serviceOrigin, int width, int height, const std::string& language) {
         HarnessOptions options;
+        options.language = language;
         options.withSession = true;
         options.serviceOrigin = serviceOrigin;
         options.start = false;

@@ -8,6 +8,8 @@
 #include "host/render/RenderTarget.h"
 #include "host/render/SceneRenderer.h"
 #include "host/render/TtfTextMeasurer.h"
+#include "ui/localization/LanguageHelper.h"
+#include "ui/rate/RateAppController.h"
 
 namespace orbilan::test {
 namespace {
@@ -55,6 +57,77 @@ TEST_F(ListsLook, NewFollowersWithNewAndStoredRows) {
     app.Open("BlockedYouUI");
     Shoot("BlockedYouUI-empty");
 }
+
+TEST_F(ListsLook, RatePromptPanels) {
+    app.SignedInWithoutService();
+    app.Canvas().OpenPopUp("RatePopUp");
+    app.Frame();
+    auto* rate = app.Canvas().GetCurrentPopUp()->GetComponent<RateAppAndroidController>();
+    rate->ClickStar(3);
+    Shoot("RatePopUp");
+    rate->ClickRateUs();
+    Shoot("RatePopUp-good");
+}
+
+// Every text of these screens, in every language, measured with the fonts drawing uses, fits its element.
+class ListsLayout : public ::testing::TestWithParam<std::string_view> {
+protected:
+    static constexpr int W = 1080;
+    static constexpr int H = 1920;
+    ListsLayout() : app({}, W, H, std::string(GetParam())) { app.GetScene().SetTextMeasurer(&measurer); }
+    ~ListsLayout() override { app.GetScene().SetTextMeasurer(nullptr); }
+
+    void Check(const std::string& situation) {
+        app.Frames(3);
+        std::vector<host::Text*> texts;
+        app.Canvas().GetElement().GetComponentsInChildren(texts, false);
+        for (host::Text* t : texts) {
+            if (t->GetText().empty() || t->Fits()) continue;
+            ADD_FAILURE() << GetParam() << ", " << situation << ": "
+                          << t->GetElement().PathFrom(&app.Canvas().GetElement()) << ": " << t->GetText();
+        }
+    }
+
+    host::FontLibrary fonts;
+    host::TtfTextMeasurer measurer{fonts, static_cast<float>(W) / 600.0f};
+    ListsHarness app;
+};
+
+TEST_P(ListsLayout, ListsSearchAndRatePromptFit) {
+    app.SignedInWithoutService();
+    InstagramController& s = app.Session();
+    s.newFollowers = s.lostFollowers = s.blockedUsers = s.followersIdontFollow = s.followingsWhoDontFollowMe =
+        s.profileViewers = s.secretAdmirers = People(100, 2);
+    for (const auto& account : s.profileViewers) account->IsNewProfileViewer = account->IsNewSecretAdmirer = true;
+    for (const char* screen : {"NewFollowersUI", "LostFollowersUI", "BlockedYouUI", "NotFollowingBackUI",
+                               "NotFollowingYouBackUI", "ProfileViewersUI", "SecretAdmirersUI"}) {
+        app.Canvas().PushNextBodyUI(screen);
+        app.Settle();
+        Check(screen);
+        app.Canvas().ClearNextBodiesUI();
+        app.Frame();
+    }
+    s.followersIdontFollow.clear();
+    app.Canvas().PushNextBodyUI("NotFollowingBackUI");
+    Check("the empty-list notice");
+    app.Canvas().ClearNextBodiesUI();
+    app.Canvas().PushNextBodyUI("SearchUI");
+    Check("SearchUI");
+    app.Canvas().ClearNextBodiesUI();
+    app.Canvas().OpenPopUp("RatePopUp");
+    Check("RatePopUp");
+    auto* rate = app.Canvas().GetCurrentPopUp()->GetComponent<RateAppAndroidController>();
+    rate->ClickStar(4);
+    rate->ClickRateUs();
+    Check("RatePopUp, good rating");
+    app.Canvas().ClosePopUp();
+    app.Canvas().OpenPopUp("RatePopUp");
+    app.Canvas().GetCurrentPopUp()->GetComponent<RateAppAndroidController>()->ClickRateUs();
+    Check("RatePopUp, bad rating");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, ListsLayout, ::testing::ValuesIn(LanguageHelper::LANGUAGE_CODES),
+                         [](const ::testing::TestParamInfo<std::string_view>& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace orbilan::test
