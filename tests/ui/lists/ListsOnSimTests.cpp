@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "ListsHarness.h"
 #include "host/scene/InputField.h"
+#include "session/DiskData.h"
 #include "sim/Simulator.h"
 #include "ui/search/SearchController.h"
 
@@ -211,6 +213,60 @@ TEST_F(RowsOnSim, AMissingFullNameIsFetchedOnceAndATapWaitsForThePicture) {
 
     app->Tap(*app->Row(0).button);
     EXPECT_EQ(app->TopName(), "OtherUserUI");
+}
+
+// A list screen left while a refresh run compares: what it stored stays stored, and the next opening shows
+// only the run's own news.
+TEST(SaveDuringRunOnSim, LeavingTheNewFollowersDuringARunKeepsWhatItStored) {
+    sim::Scenario scenario = SearchScenario();
+    scenario.activity = {{sim::ACTIVITY_FOLLOW, 200, scenario.now - 30}, {sim::ACTIVITY_FOLLOW, 201, scenario.now - 40}};
+    sim::RunChange change;
+    change.newFollowers.ids = {202};
+    scenario.runs.push_back(change);
+    sim::Simulator simulator(std::move(scenario));
+    simulator.Start();
+    ListsHarness app(simulator.Origin());
+    // A stored follower who is gone, so that every run looks up one profile.
+    const int64_t me = 7100;
+    DiskData store((app.TempDir() / "data").string(), me, app.GetLog());
+    store.SaveList(FollowerDDList{FollowerDD{Person(224), std::chrono::system_clock::now()}}, FileName::followers);
+    ASSERT_TRUE(app.SignIn("me.search", "pw-search-7"));
+    InstagramController& session = app.Session();
+    ASSERT_EQ(session.newFollowers.size(), 2u);
+
+    app.Open("NewFollowersUI");
+    simulator.AdvanceRun();
+    simulator.ClearRequests();
+    sim::Fault slowLookup;
+    slowLookup.endpoint = sim::Endpoint::Profile;
+    slowLookup.kind = sim::FaultKind::Delay;
+    slowLookup.delayMs = 400;
+    simulator.AddFault(slowLookup);
+    bool done = false;
+    host::Start(
+        [](InstagramController& s, bool* flag) -> host::Task<void> {
+            co_await s.FollowersAnalysis();
+            *flag = true;
+        }(session, &done),
+        nullptr);
+    ASSERT_TRUE(app.RunUntil([&] { return !simulator.Requests(sim::Endpoint::Profile).empty(); }));
+    ASSERT_FALSE(done) << "the run is comparing";
+    app.Leave();
+    ASSERT_TRUE(app.RunUntil([&] { return done; }));
+
+    std::vector<int64_t> news;
+    for (const auto& f : session.newFollowers) news.push_back(f.get()->Id);
+    EXPECT_EQ(news, std::vector<int64_t>{202}) << "what the screen stored is not news again";
+
+    app.Open("NewFollowersUI");
+    EXPECT_EQ(app.Row(0).userNameText->GetText(), "river2");
+    EXPECT_TRUE(app.Row(0).isNewImage->ActiveSelf());
+    EXPECT_FALSE(app.Row(1).isNewImage->ActiveSelf());
+    app.Leave();
+    std::vector<int64_t> stored;
+    for (const auto& e : store.LoadList<FollowerDD>(FileName::new_followers)) stored.push_back(e.follower->Id);
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, (std::vector<int64_t>{200, 201, 202})) << "each stored once";
 }
 
 }  // namespace
