@@ -5,15 +5,19 @@
 
 namespace orbilan {
 
-AccountBatches::AccountBatches(std::vector<AccountEntry> entries, NewMark mark)
-    : entries_(std::move(entries)), mark_(mark) {}
+AccountBatches::AccountBatches(FollowerList accounts, std::vector<char> listedNew, NewMark mark)
+    : accounts_(std::move(accounts)), listedNew_(std::move(listedNew)), mark_(mark) {}
 
 void AccountBatches::RevealUpTo(size_t end) {
-    end = std::min(end, entries_.size());
-    for (size_t i = revealed_; i < end; ++i) {
-        AccountEntry& entry = entries_[i];
+    end = std::min(end, accounts_.size());
+    if (end <= entries_.size()) return;
+    entries_.reserve(end);
+    for (size_t i = entries_.size(); i < end; ++i) {
+        AccountEntry entry;
+        entry.follower = accounts_[i];
         switch (mark_) {
             case NewMark::Listed:
+                entry.isNew = i < listedNew_.size() && listedNew_[i] != 0;
                 break;
             case NewMark::ProfileViewerFlag:
                 entry.isNew = entry.follower->IsNewProfileViewer;
@@ -23,8 +27,8 @@ void AccountBatches::RevealUpTo(size_t end) {
                 entry.isNew = entry.follower->IsNewSecretAdmirer;
                 break;
         }
+        entries_.push_back(std::move(entry));
     }
-    revealed_ = std::max(revealed_, end);
 }
 
 }  // namespace orbilan

@@ -27,16 +27,20 @@ public:
     static constexpr size_t BATCH_SIZE = DELTA_ITEMS + 1;
 
     AccountBatches() = default;
-    AccountBatches(std::vector<AccountEntry> entries, NewMark mark);
+    // `listedNew[i]` marks accounts[i] new when the mark is Listed (empty otherwise). A row's entry is made only
+    // when it is revealed, so a list of 10^5 accounts costs little more than the copy of its pointers.
+    AccountBatches(FollowerList accounts, std::vector<char> listedNew, NewMark mark);
 
-    size_t Size() const { return entries_.size(); }
-    bool Empty() const { return entries_.empty(); }
-    size_t Revealed() const { return revealed_; }
-    bool AllRevealed() const { return revealed_ == entries_.size(); }
+    size_t Size() const { return accounts_.size(); }
+    bool Empty() const { return accounts_.empty(); }
+    size_t Revealed() const { return entries_.size(); }
+    bool AllRevealed() const { return Revealed() == Size(); }
+    // Every account the screen took, revealed or not, in order.
+    const FollowerList& Accounts() const { return accounts_; }
 
     // Reveals entries [Revealed(), end): reads their markers (and clears a profile viewer's flag).
     void RevealUpTo(size_t end);
-    void RevealAll() { RevealUpTo(entries_.size()); }
+    void RevealAll() { RevealUpTo(Size()); }
 
     // Valid for revealed entries; a marker read at reveal time stays with the entry.
     const AccountEntry& Entry(size_t index) const { return entries_[index]; }
@@ -44,9 +48,10 @@ public:
     const std::vector<AccountEntry>& Entries() const { return entries_; }
 
 private:
-    std::vector<AccountEntry> entries_;
+    FollowerList accounts_;
+    std::vector<char> listedNew_;
     NewMark mark_ = NewMark::Listed;
-    size_t revealed_ = 0;
+    std::vector<AccountEntry> entries_;
 };
 
 }  // namespace orbilan

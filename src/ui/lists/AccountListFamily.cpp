@@ -14,29 +14,17 @@ namespace {
 
 using Tab = DashboardCount::Tab;
 
-AccountEntry Entry(const FollowerPtr& account, bool isNew) {
-    AccountEntry entry;
-    entry.follower = account;
-    entry.isNew = isNew;
-    return entry;
-}
-
-void AppendAccounts(std::vector<AccountEntry>& entries, const FollowerList& accounts, bool isNew) {
-    for (const auto& account : accounts) entries.push_back(Entry(account, isNew));
-}
-
-void AppendStored(std::vector<AccountEntry>& entries, const FollowerDDList& stored) {
-    for (const auto& entry : stored) entries.push_back(Entry(entry.follower, false));
-}
-
 // Current list first, then the stored history; the current list's rows are the new ones.
 AccountListSnapshot CurrentThenStored(AccountListKind kind, const FollowerList& current,
                                       const FollowerDDList& stored) {
-    std::vector<AccountEntry> entries;
-    entries.reserve(current.size() + stored.size());
-    AppendAccounts(entries, current, true);
-    AppendStored(entries, stored);
-    return AccountListSnapshot{kind, AccountBatches(std::move(entries), NewMark::Listed), current};
+    FollowerList accounts;
+    accounts.reserve(current.size() + stored.size());
+    accounts.insert(accounts.end(), current.begin(), current.end());
+    for (const auto& entry : stored) accounts.push_back(entry.follower);
+    std::vector<char> listedNew(accounts.size(), 0);
+    std::fill(listedNew.begin(), listedNew.begin() + static_cast<std::ptrdiff_t>(current.size()), 1);
+    return AccountListSnapshot{kind, AccountBatches(std::move(accounts), std::move(listedNew), NewMark::Listed),
+                               current};
 }
 
 // The blocked accounts: one row per account, new only when the account is not stored yet.
@@ -46,26 +34,28 @@ AccountListSnapshot Blocked(const FollowerList& blockedUsers, const FollowerDDLi
     for (const auto& entry : oldBlockUsersDD) storedIds.insert(entry.follower->Id);
 
     absl::flat_hash_set<int64_t> listed;
-    std::vector<AccountEntry> entries;
+    FollowerList accounts;
+    std::vector<char> listedNew;
     FollowerList unstored;
     for (const auto& account : blockedUsers) {
         if (!listed.insert(account->Id).second) continue;
         const bool isNew = !storedIds.contains(account->Id);
-        entries.push_back(Entry(account, isNew));
+        accounts.push_back(account);
+        listedNew.push_back(isNew ? 1 : 0);
         if (isNew) unstored.push_back(account);
     }
     for (const auto& entry : oldBlockUsersDD) {
-        if (listed.insert(entry.follower->Id).second) entries.push_back(Entry(entry.follower, false));
+        if (!listed.insert(entry.follower->Id).second) continue;
+        accounts.push_back(entry.follower);
+        listedNew.push_back(0);
     }
-    return AccountListSnapshot{AccountListKind::BlockedYou, AccountBatches(std::move(entries), NewMark::Listed),
+    return AccountListSnapshot{AccountListKind::BlockedYou,
+                               AccountBatches(std::move(accounts), std::move(listedNew), NewMark::Listed),
                                std::move(unstored)};
 }
 
 AccountListSnapshot Plain(AccountListKind kind, const FollowerList& accounts) {
-    std::vector<AccountEntry> entries;
-    entries.reserve(accounts.size());
-    AppendAccounts(entries, accounts, false);
-    return AccountListSnapshot{kind, AccountBatches(std::move(entries), NewMark::Listed), {}};
+    return AccountListSnapshot{kind, AccountBatches(accounts, {}, NewMark::Listed), {}};
 }
 
 // New first; accounts with the same flag keep their order, so reopening never reshuffles the saved file.
@@ -76,18 +66,10 @@ void NewFirst(FollowerList& accounts, Flag flag) {
 }
 
 AccountListSnapshot Flagged(AccountListKind kind, const FollowerList& sorted, NewMark mark) {
-    std::vector<AccountEntry> entries;
-    entries.reserve(sorted.size());
-    AppendAccounts(entries, sorted, false);
-    return AccountListSnapshot{kind, AccountBatches(std::move(entries), mark), {}};
+    return AccountListSnapshot{kind, AccountBatches(sorted, {}, mark), {}};
 }
 
-FollowerList Accounts(const AccountListSnapshot& snapshot) {
-    FollowerList accounts;
-    accounts.reserve(snapshot.batches.Size());
-    for (const auto& entry : snapshot.batches.Entries()) accounts.push_back(entry.follower);
-    return accounts;
-}
+FollowerList Accounts(const AccountListSnapshot& snapshot) { return snapshot.batches.Accounts(); }
 
 void LogSaveFailure(AccountListKind kind, const std::exception& error, host::Log& log) {
     log.Error(std::string(ScreenNameOf(kind)) + ": the list could not be saved: " + error.what());

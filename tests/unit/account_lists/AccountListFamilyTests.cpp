@@ -25,7 +25,7 @@ using Tab = DashboardCount::Tab;
 
 std::vector<int64_t> EntryIds(const AccountBatches& batches, size_t from, size_t to) {
     std::vector<int64_t> ids;
-    for (size_t i = from; i < to; ++i) ids.push_back(batches.Entry(i).follower->Id);
+    for (size_t i = from; i < to; ++i) ids.push_back(batches.Accounts()[i]->Id);
     return ids;
 }
 

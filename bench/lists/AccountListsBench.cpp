@@ -1,0 +1,157 @@
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "host/render/FontLibrary.h"
+#include "host/render/RenderTarget.h"
+#include "host/render/SceneRenderer.h"
+#include "host/scene/RecyclingListView.h"
+#include "session/DiskData.h"
+#include "ui/lists/AccountListController.h"
+#include "ui/support/AppHarness.h"
+
+// The lost-followers screen over a stored history that only grows. Each benchmark measures the large case and
+// its baseline in the same run and reports the ratio.
+
+namespace orbilan {
+namespace {
+
+constexpr int WIDTH = 600;
+constexpr int HEIGHT = 1067;
+constexpr int64_t ME = 4242;
+
+FollowerDDList StoredLostFollowers(int count) {
+    FollowerDDList list;
+    list.reserve(static_cast<size_t>(count));
+    // Stored well before the session's clock reads now, as a history is.
+    const auto at = std::chrono::system_clock::time_point{} + std::chrono::hours(24 * 365 * 50);
+    for (int64_t i = 0; i < count; ++i) {
+        auto account = std::make_shared<Follower>();
+        account->Id = 1'000'000 + i;
+        account->Username = "kullanıcı." + std::to_string(i);
+        account->FullName = "Søren Ağaoğlu " + std::to_string(i);
+        account->ProfilePicUrl = "http://127.0.0.1:9/pics/p/" + std::to_string(i % 50) + "_150.jpg";
+        list.push_back(FollowerDD{std::move(account), at - std::chrono::seconds(i)});
+    }
+    return list;
+}
+
+// The app's screens headless, drawn offscreen, signed in without a service, the dashboard as the body.
+struct App {
+    test::AppHarness harness;
+    host::FontLibrary fonts;
+    host::SurfaceTarget target{WIDTH, HEIGHT};
+    host::SceneRenderer renderer{target, fonts};
+
+    static test::HarnessOptions Options() {
+        test::HarnessOptions options;
+        options.withSession = true;
+        options.start = false;
+        options.screenWidth = WIDTH;
+        options.screenHeight = HEIGHT;
+        return options;
+    }
+    App() : harness(Options()) {
+        renderer.Attach(harness.GetScene());
+        User me;
+        me.Id = ME;
+        harness.Session().myUser = me;
+        harness.Canvas().LoadBodyUI("AnalysisUI");
+        harness.Frame();
+    }
+    ~App() { harness.GetScene().SetTextMeasurer(nullptr); }
+
+    void Draw() {
+        harness.Frame();
+        renderer.Render(harness.GetScene());
+    }
+    // Pushes the screen and draws its first frame with rows.
+    AccountListController& Open() {
+        harness.Canvas().PushNextBodyUI("LostFollowersUI");
+        Draw();
+        return *harness.Canvas().GetCurrentNextBodyUI()->GetComponent<AccountListController>();
+    }
+    void ScrollToBottom(AccountListController& screen) {
+        screen.ScrollRect()->SetVerticalNormalizedPosition(0.0f);
+        for (int i = 0; i < 3; ++i) Draw();
+    }
+};
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+// Opening "LostFollowersUI" until its first frame is drawn, 100,000 stored lost followers against 100 (goal: at
+// most 2 times), then ten scrolls to the bottom; and the heap the screen holds beyond the records afterwards
+// (goal: under 64 MiB).
+void BM_OpenLostFollowers100000VersusOneHundred(benchmark::State& state) {
+    double seconds[2] = {0, 0};
+    double mib[2] = {0, 0};
+    size_t shown[2] = {0, 0};
+    for (auto _ : state) {
+        const int counts[2] = {100, 100'000};
+        for (int k = 0; k < 2; ++k) {
+            App app;
+            app.harness.Session().oldLostFollowersDD = StoredLostFollowers(counts[k]);
+            malloc_trim(0);
+            const size_t before = HeapInUse();
+            const auto t0 = std::chrono::steady_clock::now();
+            AccountListController& screen = app.Open();
+            seconds[k] += Seconds(std::chrono::steady_clock::now() - t0);
+            for (int i = 0; i < 10; ++i) app.ScrollToBottom(screen);
+            shown[k] = screen.ScrollRect()->Count();
+            mib[k] = static_cast<double>(HeapInUse() - before) / (1 << 20);
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["rows_after_10_scrolls_100"] = static_cast<double>(shown[0]);
+    state.counters["rows_after_10_scrolls_100000"] = static_cast<double>(shown[1]);
+    state.counters["ms_first_frame_100"] = seconds[0] / n * 1e3;
+    state.counters["ms_first_frame_100000"] = seconds[1] / n * 1e3;
+    state.counters["ratio"] = seconds[1] / seconds[0];
+    state.counters["MiB_beyond_records_100"] = mib[0];
+    state.counters["MiB_beyond_records_100000"] = mib[1];
+}
+
+// Leaving the screen with 10 new lost followers and 100,000 stored (the history merged and saved, the stored
+// followers' file too) against the list store's own save of the same 100,010 entries (goal: at most 2 times).
+void BM_LeaveLostFollowers100000VersusListStoreSave(benchmark::State& state) {
+    double leaveSeconds = 0;
+    double saveSeconds = 0;
+    for (auto _ : state) {
+        App app;
+        InstagramController& s = app.harness.Session();
+        s.oldLostFollowersDD = StoredLostFollowers(100'000);
+        for (int64_t i = 0; i < 10; ++i) {
+            auto account = std::make_shared<Follower>();
+            account->Id = 9'000'000 + i;
+            account->Username = "gone." + std::to_string(i);
+            s.lostFollowers.push_back(account);
+            s.oldFollowersDD.push_back(FollowerDD{account, std::chrono::system_clock::time_point{}});
+        }
+        AccountListController& screen = app.Open();
+        for (int i = 0; i < 10; ++i) app.Draw();
+        (void)screen;
+        const auto t0 = std::chrono::steady_clock::now();
+        app.harness.Back();
+        const auto t1 = std::chrono::steady_clock::now();
+        DiskData store((app.harness.TempDir() / "data").string(), ME, app.harness.GetLog());
+        store.SaveList(s.oldLostFollowersDD, FileName::lost_followers);
+        const auto t2 = std::chrono::steady_clock::now();
+        if (s.oldLostFollowersDD.size() != 100'010) state.SkipWithError("the history was not saved");
+        leaveSeconds += Seconds(t1 - t0);
+        saveSeconds += Seconds(t2 - t1);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ms_leave"] = leaveSeconds / n * 1e3;
+    state.counters["ms_list_store_save"] = saveSeconds / n * 1e3;
+    state.counters["ratio"] = leaveSeconds / saveSeconds;
+}
+
+BENCHMARK(BM_OpenLostFollowers100000VersusOneHundred)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LeaveLostFollowers100000VersusListStoreSave)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+}  // namespace orbilan
