@@ -20,10 +20,9 @@ namespace {
 
 constexpr const char* EMPTY_LIST_TEMPLATE = "UIPrefabs/ItemsGrid/EmptyList";
 
-UserItemData EntryOf(FollowerPtr account, std::optional<std::string> count = std::nullopt) {
+UserItemData EntryOf(FollowerPtr account) {
     UserItemData entry;
     entry.follower = std::move(account);
-    entry.count = std::move(count);
     return entry;
 }
 
@@ -73,7 +72,9 @@ void ViewerListController::TakeRanking() {
     const size_t n = std::min(MAX_RANKED, ranking->size());
     for (size_t i = 0; i < n; ++i) {
         const LikesCount& entry = kind_ == Kind::MostViewers ? (*ranking)[i] : (*ranking)[ranking->size() - 1 - i];
-        entries_.push_back(EntryOf(entry.user, UtilTools::IntToStrigChar3(entry.likesCount)));
+        UserItemData ranked = EntryOf(entry.user);
+        ranked.count.emplace(UtilTools::IntToStrigChar3(entry.likesCount));
+        entries_.push_back(std::move(ranked));
     }
     revealed_ = 0;
 }
