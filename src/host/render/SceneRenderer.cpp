@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "host/platform/Texture2D.h"
 #include "host/render/RoundedCorners.h"
@@ -13,6 +14,22 @@
 #include "host/scene/Text.h"
 
 namespace host {
+
+// What an element's components ask of its drawing.
+struct ElementPaint {
+    float alpha = 1.0f;
+    const Image* image = nullptr;
+    const Text* text = nullptr;
+    const ScrollRect* scroll = nullptr;
+};
+
+// How one kind of component takes part in painting: `matches` tells whether a component is of that kind (or
+// derives from it), `take` adds it to its element's paint.
+struct PaintRole {
+    bool (*matches)(const Component& component);
+    void (*take)(const Component& component, ElementPaint& paint);
+};
+
 namespace {
 
 // How often the textures of pictures nobody holds any more are released, in frames.
@@ -42,6 +59,26 @@ PixelRect Snapped(float x, float y, float w, float h) {
 // A picture's pixels never change in place (a new picture replaces them) and the list keeps the picture alive,
 // so its address names what its textures show.
 uint64_t PictureContent(const Picture& picture) { return reinterpret_cast<uintptr_t>(&picture); }
+
+
+template <class C, void (*Take)(const C&, ElementPaint&)>
+PaintRole RoleFor() {
+    return PaintRole{[](const Component& c) { return dynamic_cast<const C*>(&c) != nullptr; },
+                     [](const Component& c, ElementPaint& p) { Take(static_cast<const C&>(c), p); }};
+}
+
+void TakeGroup(const CanvasGroup& group, ElementPaint& p) { p.alpha *= std::clamp(group.alpha, 0.0f, 1.0f); }
+void TakeImage(const Image& image, ElementPaint& p) { p.image = &image; }
+void TakeText(const Text& text, ElementPaint& p) { p.text = &text; }
+void TakeScroll(const ScrollRect& scroll, ElementPaint& p) { p.scroll = &scroll; }
+
+// The component types that draw, by what they add: a group fades its subtree, an image and a text draw
+// (SceneRenderer::DrawImage, DrawText), a masking scroll view clips. The first that matches a type wins.
+const std::vector<PaintRole>& PaintRoles() {
+    static const std::vector<PaintRole> roles{RoleFor<CanvasGroup, TakeGroup>(), RoleFor<Image, TakeImage>(),
+                                              RoleFor<Text, TakeText>(), RoleFor<ScrollRect, TakeScroll>()};
+    return roles;
+}
 
 }  // namespace
 
@@ -105,21 +142,15 @@ void SceneRenderer::Walk(const Element& element, const Rect& parentRect, float a
         return;
     }
 
-    const Image* image = nullptr;
-    const Text* text = nullptr;
-    const ScrollRect* scroll = nullptr;
+    ElementPaint paint;
+    paint.alpha = alpha;
     for (const auto& component : element.Components()) {
-        Component* c = component.get();
-        if (auto* group = dynamic_cast<CanvasGroup*>(c)) {
-            alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
-        } else if (auto* i = dynamic_cast<Image*>(c)) {
-            image = i;
-        } else if (auto* t = dynamic_cast<Text*>(c)) {
-            text = t;
-        } else if (auto* s = dynamic_cast<ScrollRect*>(c)) {
-            scroll = s;
-        }
+        if (const PaintRole* role = RoleOf(*component)) role->take(*component, paint);
     }
+    alpha = paint.alpha;
+    const Image* image = paint.image;
+    const Text* text = paint.text;
+    const ScrollRect* scroll = paint.scroll;
     if (alpha <= 0.0f) return;
 
     if (image && image->color.a > 0.0f) DrawImage(*image, element, pixels, alpha);
@@ -145,6 +176,20 @@ void SceneRenderer::Walk(const Element& element, const Rect& parentRect, float a
         frame_.PopClip();
         --clipDepth_;
     }
+}
+
+const PaintRole* SceneRenderer::RoleOf(const Component& component) {
+    const std::type_index type(typeid(component));
+    if (auto it = paintRoles_.find(type); it != paintRoles_.end()) return it->second;
+    const PaintRole* found = nullptr;
+    for (const PaintRole& role : PaintRoles()) {
+        if (role.matches(component)) {
+            found = &role;
+            break;
+        }
+    }
+    paintRoles_.emplace(type, found);
+    return found;
 }
 
 void SceneRenderer::DrawImage(const Image& image, const Element& element, const PixelRect& rect, float alpha) {

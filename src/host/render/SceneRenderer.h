@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <typeindex>
+#include <unordered_map>
 
 #include "host/render/DisplayList.h"
 #include "host/render/FontLibrary.h"
@@ -13,10 +15,12 @@
 
 namespace host {
 
+class Component;
 class Element;
 class Image;
 class Scene;
 class Text;
+struct PaintRole;  // how a kind of component takes part in painting
 
 // Draws a scene's element tree into a target: parents before children, siblings in order, canvas units scaled
 // to the target's pixels. Scroll views with a mask clip their content, and inside a clip whole subtrees that
@@ -52,6 +56,8 @@ public:
 
 private:
     void Walk(const Element& element, const Rect& parentRect, float alpha, const Element* maskElement);
+    // The role of a component's type, null for one that draws nothing: found once per type, then kept.
+    const PaintRole* RoleOf(const Component& component);
     void DrawImage(const Image& image, const Element& element, const PixelRect& rect, float alpha);
     void DrawText(const Text& text, const Rect& canvasRect, float alpha);
     PixelRect ToPixels(const Rect& canvasRect) const;
@@ -70,6 +76,7 @@ private:
     DisplayList frame_;  // being recorded
     DisplayList shown_;  // drawn last
     bool invalidated_ = true;
+    std::unordered_map<std::type_index, const PaintRole*> paintRoles_;
 };
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/scene/CanvasGroup.h"
+#include "host/scene/ComponentProperties.h"
 #include "host/scene/Element.h"
 #include "host/scene/Image.h"
 
@@ -178,6 +179,11 @@ void Animator::FireEvents(const AnimationClip& clip, float from, float to) {
             if (current_ != state || !IsActiveAndEnabled()) return;
         }
     }
+}
+
+void DescribeAnimator(std::vector<BuiltinComponentType>& list) {
+    list.push_back(
+        {"Animator", [](Element& e, PropertyReader& p) { p.AnimatorGraph(e.AddComponent<Animator>()); }});
 }
 
 }  // namespace host

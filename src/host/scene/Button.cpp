@@ -2,6 +2,7 @@
 
 #include "host/scene/CanvasGroup.h"
 #include "host/scene/ClickEvents.h"
+#include "host/scene/ComponentProperties.h"
 #include "host/scene/Element.h"
 
 namespace host {
@@ -28,6 +29,18 @@ float GroupAlphaInHierarchy(const Element& element) {
     for (const Element* e = &element; e; e = e->Parent())
         if (const auto* group = e->GetComponent<CanvasGroup>()) alpha *= group->alpha;
     return alpha;
+}
+
+void DescribeButtons(std::vector<BuiltinComponentType>& list) {
+    list.push_back({"Button", [](Element& e, PropertyReader& p) {
+                        p.Value("interactable", e.AddComponent<Button>().interactable);
+                    }});
+    list.push_back({"ClickEvents", [](Element& e, PropertyReader&) { e.AddComponent<ClickEvents>(); }});
+    list.push_back({"CanvasGroup", [](Element& e, PropertyReader& p) {
+                        auto& c = e.AddComponent<CanvasGroup>();
+                        p.Value("interactable", c.interactable);
+                        p.Value("alpha", c.alpha);
+                    }});
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 
 #include "host/scene/CanvasGroup.h"
 #include "host/scene/ClickEvents.h"
+#include "host/scene/ComponentProperties.h"
 #include "host/scene/Element.h"
 #include "host/scene/Image.h"
 #include "host/scene/Scene.h"
@@ -95,5 +96,18 @@ void Dropdown::OnPointerClick(const PointerEventData&) {
 void Dropdown::OnEnable() { RefreshShownValue(); }
 
 void Dropdown::OnDisable() { Hide(); }
+
+void DescribeDropdown(std::vector<BuiltinComponentType>& list) {
+    list.push_back({"Dropdown", [](Element& e, PropertyReader& p) {
+                        auto& c = e.AddComponent<Dropdown>();
+                        p.Value("options", c.options);
+                        p.Ref("captionText", c.captionText);
+                        p.Value("interactable", c.interactable);
+                        p.Value("itemHeight", c.itemHeight);
+                        int value = 0;
+                        if (p.Value("value", value))
+                            p.AfterBind([&c, value] { c.SetValueWithoutNotify(value); });
+                    }});
+}
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #include "host/scene/InputField.h"
 
 #include "host/scene/CanvasGroup.h"
+#include "host/scene/ComponentProperties.h"
 #include "host/scene/Element.h"
 #include "host/scene/Scene.h"
 #include "host/scene/Text.h"
@@ -136,6 +137,23 @@ void InputField::Changed() {
 void InputField::RefreshDisplay() {
     if (textComponent) textComponent->text = DisplayText();
     if (placeholder) placeholder->GetElement().SetActive(text_.empty());
+}
+
+void DescribeInputField(std::vector<BuiltinComponentType>& list) {
+    list.push_back({"InputField", [](Element& e, PropertyReader& p) {
+                        auto& c = e.AddComponent<InputField>();
+                        p.Ref("textComponent", c.textComponent);
+                        p.Ref("placeholder", c.placeholder);
+                        p.Enum<ContentType>("contentType", c.contentType,
+                                            {{"Standard", ContentType::Standard},
+                                             {"Password", ContentType::Password},
+                                             {"IntegerNumber", ContentType::IntegerNumber}});
+                        p.Value("characterLimit", c.characterLimit);
+                        p.Value("multiLine", c.multiLine);
+                        p.Value("interactable", c.interactable);
+                        std::string text;
+                        if (p.Value("text", text)) p.AfterBind([&c, text] { c.SetTextWithoutNotify(text); });
+                    }});
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "host/scene/ComponentProperties.h"
 #include "host/scene/Element.h"
 
 namespace host {
@@ -132,6 +133,36 @@ void GridLayoutGroup::ApplyLayout() {
         const float height = rows > 0 ? rows * cellSize.y + (rows - 1) * spacing.y : 0.0f;
         FitAxis(self, 1, padding.top + height + padding.bottom);
     }
+}
+
+void DescribeLayoutGroups(std::vector<BuiltinComponentType>& list) {
+    list.push_back({"VerticalLayoutGroup", [](Element& e, PropertyReader& p) {
+                        auto& c = e.AddComponent<VerticalLayoutGroup>();
+                        p.Pad(c.padding);
+                        p.Value("spacing", c.spacing);
+                        p.Value("childForceExpandWidth", c.childForceExpandWidth);
+                        p.Value("fitHeight", c.fitHeight);
+                    }});
+    list.push_back({"HorizontalLayoutGroup", [](Element& e, PropertyReader& p) {
+                        auto& c = e.AddComponent<HorizontalLayoutGroup>();
+                        p.Pad(c.padding);
+                        p.Value("spacing", c.spacing);
+                        p.Value("childForceExpandHeight", c.childForceExpandHeight);
+                        p.Value("fitWidth", c.fitWidth);
+                    }});
+    list.push_back({"GridLayoutGroup", [](Element& e, PropertyReader& p) {
+                        auto& c = e.AddComponent<GridLayoutGroup>();
+                        p.Pad(c.padding);
+                        p.Vec("cellSize", c.cellSize);
+                        p.Vec("spacing", c.spacing);
+                        p.Enum<GridLayoutGroup::Constraint>(
+                            "constraint", c.constraint,
+                            {{"Flexible", GridLayoutGroup::Constraint::Flexible},
+                             {"FixedColumnCount", GridLayoutGroup::Constraint::FixedColumnCount}});
+                        p.Value("constraintCount", c.constraintCount);
+                        p.Value("centerRows", c.centerRows);
+                        p.Value("fitHeight", c.fitHeight);
+                    }});
 }
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/scene/ComponentProperties.h"
 #include "host/scene/Element.h"
 
 namespace host {
@@ -305,6 +306,18 @@ void RecyclingListView::TrimSpares() {
         spare_.pop_back();
         row->Destroy();
     }
+}
+
+void DescribeRecyclingListView(std::vector<BuiltinComponentType>& list) {
+    list.push_back({"RecyclingListView", [](Element& e, PropertyReader& p) {
+                        auto& c = e.AddComponent<RecyclingListView>();
+                        DescribeScrollProperties(p, c);
+                        p.Value("rowLength", c.rowLength);
+                        p.Value("spacing", c.spacing);
+                        p.Pad(c.padding);
+                        p.Value("margin", c.margin);
+                        p.RowTemplate("itemTemplate", c.makeRow);
+                    }});
 }
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/scene/ComponentProperties.h"
 #include "host/scene/Element.h"
 
 namespace host {
@@ -264,6 +265,36 @@ void ScrollSnapRect::Update(double deltaSeconds) {
     }
     if (!dragging_) return;
     ScrollRect::Update(deltaSeconds);
+}
+
+void DescribeScrollProperties(PropertyReader& p, ScrollRect& s) {
+    p.Ref("content", s.content);
+    p.Ref("viewport", s.viewport);
+    p.Value("horizontal", s.horizontal);
+    p.Value("vertical", s.vertical);
+    p.Enum<MovementType>("movementType", s.movementType,
+                         {{"Unrestricted", MovementType::Unrestricted},
+                          {"Elastic", MovementType::Elastic},
+                          {"Clamped", MovementType::Clamped}});
+    p.Value("elasticity", s.elasticity);
+    p.Value("inertia", s.inertia);
+    p.Value("decelerationRate", s.decelerationRate);
+    p.Value("scrollSensitivity", s.scrollSensitivity);
+    p.Value("mask", s.mask);
+}
+
+void DescribeScrollRects(std::vector<BuiltinComponentType>& list) {
+    list.push_back({"ScrollRect", [](Element& e, PropertyReader& p) {
+                        DescribeScrollProperties(p, e.AddComponent<ScrollRect>());
+                    }});
+    list.push_back({"ScrollSnapRect", [](Element& e, PropertyReader& p) {
+                        auto& c = e.AddComponent<ScrollSnapRect>();
+                        DescribeScrollProperties(p, c);
+                        p.Value("startingPage", c.startingPage);
+                        p.Value("fastSwipeSeconds", c.fastSwipeSeconds);
+                        p.Value("fastSwipeDistance", c.fastSwipeDistance);
+                        p.Value("snapSpeed", c.snapSpeed);
+                    }});
 }
 
 }  // namespace host

@@ -1,5 +1,8 @@
 #include "host/scene/SlideTransition.h"
 
+#include "host/scene/ComponentProperties.h"
+#include "host/scene/Scene.h"
+
 namespace host {
 
 namespace {
@@ -40,6 +43,14 @@ void SlideTransition::Setup(Animator& animator, float seconds, float distance) {
     close.to = SLIDE_OUT;
     close.conditions.push_back({OPEN_PARAMETER, AnimatorCondition::Mode::IfNot, 0});
     animator.transitions.push_back(std::move(close));
+}
+
+void DescribeSlideTransition(std::vector<BuiltinComponentType>& list) {
+    list.push_back({"SlideTransition", [](Element& e, PropertyReader& p) {
+                        float seconds = SlideTransition::DEFAULT_SECONDS;
+                        p.Value("seconds", seconds);
+                        SlideTransition::Setup(e.AddComponent<Animator>(), seconds, Scene::CANVAS_WIDTH);
+                    }});
 }
 
 }  // namespace host

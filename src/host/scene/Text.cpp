@@ -1,5 +1,6 @@
 #include "host/scene/Text.h"
 
+#include "host/scene/ComponentProperties.h"
 #include "host/scene/Element.h"
 #include "host/scene/Scene.h"
 
@@ -31,6 +32,33 @@ bool Text::Fits() const {
 Vector2 Text::PreferredSize() const {
     const TextMetrics metrics = Measurer().Measure(text, fontSize, fontStyle, 0.0f, lineSpacing);
     return {metrics.width, metrics.height};
+}
+
+void DescribeText(std::vector<BuiltinComponentType>& list) {
+    list.push_back({"Text", [](Element& e, PropertyReader& p) {
+                        auto& c = e.AddComponent<Text>();
+                        DescribeGraphicProperties(p, c);
+                        p.Value("text", c.text);
+                        p.Value("fontSize", c.fontSize);
+                        p.Value("wrap", c.wrap);
+                        p.Value("verticalOverflow", c.verticalOverflow);
+                        p.Value("lineSpacing", c.lineSpacing);
+                        p.Enum<FontStyle>("fontStyle", c.fontStyle,
+                                          {{"Normal", FontStyle::Normal},
+                                           {"Bold", FontStyle::Bold},
+                                           {"Italic", FontStyle::Italic},
+                                           {"BoldItalic", FontStyle::BoldItalic}});
+                        p.Enum<TextAnchor>("alignment", c.alignment,
+                                           {{"UpperLeft", TextAnchor::UpperLeft},
+                                            {"UpperCenter", TextAnchor::UpperCenter},
+                                            {"UpperRight", TextAnchor::UpperRight},
+                                            {"MiddleLeft", TextAnchor::MiddleLeft},
+                                            {"MiddleCenter", TextAnchor::MiddleCenter},
+                                            {"MiddleRight", TextAnchor::MiddleRight},
+                                            {"LowerLeft", TextAnchor::LowerLeft},
+                                            {"LowerCenter", TextAnchor::LowerCenter},
+                                            {"LowerRight", TextAnchor::LowerRight}});
+                    }});
 }
 
 }  // namespace host

@@ -8,17 +8,12 @@
 
 #include "host/scene/Animator.h"
 #include "host/scene/Button.h"
-#include "host/scene/CanvasGroup.h"
 #include "host/scene/ClickEvents.h"
+#include "host/scene/ComponentProperties.h"
 #include "host/scene/Dropdown.h"
-#include "host/scene/Image.h"
 #include "host/scene/InputField.h"
 #include "host/scene/LayoutGroup.h"
-#include "host/scene/RecyclingListView.h"
 #include "host/scene/ScrollRect.h"
-#include "host/scene/Scene.h"
-#include "host/scene/SlideTransition.h"
-#include "host/scene/Text.h"
 #include "host/templates/TemplateComposer.h"
 
 namespace host {
@@ -169,23 +164,6 @@ private:
         for (const auto& [n, e] : names) list += std::string(list.empty() ? "" : ", ") + n;
         Fail(node, std::string("property \"") + key + "\" expects one of " + list);
     }
-    // A path property resolved once the tree is complete.
-    template <class T>
-    void Ref(Element& node, const json& v, const char* key, T*& out) {
-        if (!v.is_string()) Fail(node, std::string("property \"") + key + "\" expects an element path");
-        binds_.push_back([this, &node, path = v.get<std::string>(), key = std::string(key), &out] {
-            Context ctx(*this, node);
-            ctx.field = key;
-            Element& e = ctx.ResolvePath(path);
-            if constexpr (std::is_same_v<T, Element>) {
-                out = &e;
-            } else {
-                out = e.GetComponent<T>();
-                if (!out) ctx.Fail("element \"" + path + "\" has no component of the needed type");
-            }
-        });
-    }
-
     // ---- Nodes ----
     void BuildNode(const json& node, Element& e) {
         if (!node.is_object()) Fail(e, "a node must be an object");
@@ -257,12 +235,16 @@ private:
     }
 
     // Each property is taken by exactly one setter; what is left over is a typo in the template.
-    struct PropertyReader {
+    class JsonProperties final : public PropertyReader {
+    public:
+        JsonProperties(TemplateBuild& build, Element& e, const std::string& type, Props props)
+            : build(build), e(e), type(type), props(std::move(props)), used(this->props.size(), false) {}
+
         TemplateBuild& build;
         Element& e;
         const std::string& type;
         Props props;
-        std::vector<bool> used = std::vector<bool>(props.size(), false);
+        std::vector<bool> used;
 
         const json* Take(const char* key) {
             for (size_t i = 0; i < props.size(); ++i) {
@@ -274,182 +256,99 @@ private:
             return nullptr;
         }
         template <class T>
-        void Value(const char* key, T& out) {
-            if (const json* v = Take(key)) out = build.Get<T>(e, *v, key);
+        bool Read(const char* key, T& out) {
+            const json* v = Take(key);
+            if (v) out = build.Get<T>(e, *v, key);
+            return v != nullptr;
         }
-        void Vec(const char* key, Vector2& out) {
-            if (const json* v = Take(key)) out = build.Vec(e, *v, key);
+        bool Value(const char* key, bool& out) override { return Read(key, out); }
+        bool Value(const char* key, int& out) override { return Read(key, out); }
+        bool Value(const char* key, float& out) override { return Read(key, out); }
+        bool Value(const char* key, std::string& out) override { return Read(key, out); }
+        bool Value(const char* key, std::vector<std::string>& out) override { return Read(key, out); }
+        bool Vec(const char* key, Vector2& out) override {
+            const json* v = Take(key);
+            if (v) out = build.Vec(e, *v, key);
+            return v != nullptr;
         }
-        void Col(const char* key, Color& out) {
-            if (const json* v = Take(key)) out = build.Col(e, *v, key);
+        bool Col(const char* key, Color& out) override {
+            const json* v = Take(key);
+            if (v) out = build.Col(e, *v, key);
+            return v != nullptr;
         }
-        template <class T>
-        void Ref(const char* key, T*& out) {
-            if (const json* v = Take(key)) build.Ref(e, *v, key, out);
-        }
-        void Pad(Padding& out) {
+        bool Pad(Padding& out) override {
             const json* v = Take("padding");
-            if (!v) return;
-            if (!v->is_array() || v->size() != 4) build.Fail(e, "property \"padding\" expects [left, right, top, bottom]");
+            if (!v) return false;
+            if (!v->is_array() || v->size() != 4)
+                build.Fail(e, "property \"padding\" expects [left, right, top, bottom]");
             out = {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>(), (*v)[3].get<float>()};
+            return true;
         }
+        bool SpriteAt(const char* key, std::shared_ptr<Sprite>& out) override {
+            const json* v = Take(key);
+            if (!v) return false;
+            Context ctx(build, e);
+            ctx.field = key;
+            out = detail::FieldReader<std::shared_ptr<Sprite>>::Read(*v, ctx);
+            return true;
+        }
+        bool RowTemplate(const char* key, std::function<std::unique_ptr<Element>()>& make) override {
+            const json* v = Take(key);
+            if (!v) return false;
+            Context ctx(build, e);
+            ctx.field = key;
+            const TemplateRef item = detail::FieldReader<TemplateRef>::Read(*v, ctx);
+            const std::string rowName = item->path.substr(item->path.find_last_of('/') + 1);
+            make = [&loader = build.loader_, item, rowName] { return loader.Build(*item, rowName); };
+            return true;
+        }
+        void AnimatorGraph(Animator& animator) override { build.BuildAnimator(*this, animator); }
+        void AfterBind(std::function<void()> step) override { build.binds_.push_back(std::move(step)); }
         void Finish() {
             for (size_t i = 0; i < props.size(); ++i)
                 if (!used[i]) build.Fail(e, type + ": unknown property \"" + props[i].first + "\"");
         }
+
+    protected:
+        bool EnumIndex(const char* key, size_t& out, const std::vector<const char*>& names) override {
+            const json* v = Take(key);
+            if (!v) return false;
+            if (v->is_string())
+                for (size_t i = 0; i < names.size(); ++i)
+                    if (v->get<std::string>() == names[i]) {
+                        out = i;
+                        return true;
+                    }
+            std::string list;
+            for (const char* n : names) list += std::string(list.empty() ? "" : ", ") + n;
+            build.Fail(e, std::string("property \"") + key + "\" expects one of " + list);
+        }
+        bool RefTo(const char* key, std::function<bool(Element&)> assign) override {
+            const json* v = Take(key);
+            if (!v) return false;
+            if (!v->is_string())
+                build.Fail(e, std::string("property \"") + key + "\" expects an element path");
+            build.binds_.push_back([&build = build, &node = e, path = v->get<std::string>(),
+                                    key = std::string(key), assign = std::move(assign)] {
+                Context ctx(build, node);
+                ctx.field = key;
+                Element& target = ctx.ResolvePath(path);
+                if (!assign(target)) ctx.Fail("element \"" + path + "\" has no component of the needed type");
+            });
+            return true;
+        }
     };
 
-    void GraphicProps(PropertyReader& p, Graphic& g) {
-        p.Col("color", g.color);
-        if (const json* v = p.Take("alpha")) g.color.a = Get<float>(p.e, *v, "alpha");
-        p.Value("raycastTarget", g.raycastTarget);
-    }
-
-    void ScrollProps(PropertyReader& p, ScrollRect& s) {
-        p.Ref("content", s.content);
-        p.Ref("viewport", s.viewport);
-        p.Value("horizontal", s.horizontal);
-        p.Value("vertical", s.vertical);
-        if (const json* v = p.Take("movementType"))
-            s.movementType = Enum<MovementType>(p.e, *v, "movementType",
-                                                {{"Unrestricted", MovementType::Unrestricted},
-                                                 {"Elastic", MovementType::Elastic},
-                                                 {"Clamped", MovementType::Clamped}});
-        p.Value("elasticity", s.elasticity);
-        p.Value("inertia", s.inertia);
-        p.Value("decelerationRate", s.decelerationRate);
-        p.Value("scrollSensitivity", s.scrollSensitivity);
-        p.Value("mask", s.mask);
-    }
-
     bool BuildBuiltin(Element& e, const std::string& type, const Props& props) {
-        PropertyReader p{*this, e, type, props};
-        if (type == "Image") {
-            auto& c = e.AddComponent<Image>();
-            GraphicProps(p, c);
-            p.Value("preserveAspect", c.preserveAspect);
-            p.Value("circleMask", c.circleMask);
-            if (const json* v = p.Take("sprite")) {
-                Context ctx(*this, e);
-                ctx.field = "sprite";
-                c.sprite = detail::FieldReader<std::shared_ptr<Sprite>>::Read(*v, ctx);
-            }
-        } else if (type == "Text") {
-            auto& c = e.AddComponent<Text>();
-            GraphicProps(p, c);
-            p.Value("text", c.text);
-            p.Value("fontSize", c.fontSize);
-            p.Value("wrap", c.wrap);
-            p.Value("verticalOverflow", c.verticalOverflow);
-            p.Value("lineSpacing", c.lineSpacing);
-            if (const json* v = p.Take("fontStyle"))
-                c.fontStyle = Enum<FontStyle>(e, *v, "fontStyle",
-                                              {{"Normal", FontStyle::Normal}, {"Bold", FontStyle::Bold},
-                                               {"Italic", FontStyle::Italic}, {"BoldItalic", FontStyle::BoldItalic}});
-            if (const json* v = p.Take("alignment"))
-                c.alignment = Enum<TextAnchor>(
-                    e, *v, "alignment",
-                    {{"UpperLeft", TextAnchor::UpperLeft}, {"UpperCenter", TextAnchor::UpperCenter},
-                     {"UpperRight", TextAnchor::UpperRight}, {"MiddleLeft", TextAnchor::MiddleLeft},
-                     {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
-                     {"LowerLeft", TextAnchor::LowerLeft}, {"LowerCenter", TextAnchor::LowerCenter},
-                     {"LowerRight", TextAnchor::LowerRight}});
-        } else if (type == "Button") {
-            p.Value("interactable", e.AddComponent<Button>().interactable);
-        } else if (type == "ClickEvents") {
-            e.AddComponent<ClickEvents>();
-        } else if (type == "CanvasGroup") {
-            auto& c = e.AddComponent<CanvasGroup>();
-            p.Value("interactable", c.interactable);
-            p.Value("alpha", c.alpha);
-        } else if (type == "ScrollRect") {
-            ScrollProps(p, e.AddComponent<ScrollRect>());
-        } else if (type == "ScrollSnapRect") {
-            auto& c = e.AddComponent<ScrollSnapRect>();
-            ScrollProps(p, c);
-            p.Value("startingPage", c.startingPage);
-            p.Value("fastSwipeSeconds", c.fastSwipeSeconds);
-            p.Value("fastSwipeDistance", c.fastSwipeDistance);
-            p.Value("snapSpeed", c.snapSpeed);
-        } else if (type == "RecyclingListView") {
-            auto& c = e.AddComponent<RecyclingListView>();
-            ScrollProps(p, c);
-            p.Value("rowLength", c.rowLength);
-            p.Value("spacing", c.spacing);
-            p.Pad(c.padding);
-            p.Value("margin", c.margin);
-            if (const json* v = p.Take("itemTemplate")) {
-                Context ctx(*this, e);
-                ctx.field = "itemTemplate";
-                const TemplateRef item = detail::FieldReader<TemplateRef>::Read(*v, ctx);
-                const std::string rowName = item->path.substr(item->path.find_last_of('/') + 1);
-                c.makeRow = [&loader = loader_, item, rowName] { return loader.Build(*item, rowName); };
-            }
-        } else if (type == "InputField") {
-            auto& c = e.AddComponent<InputField>();
-            p.Ref("textComponent", c.textComponent);
-            p.Ref("placeholder", c.placeholder);
-            if (const json* v = p.Take("contentType"))
-                c.contentType = Enum<ContentType>(e, *v, "contentType",
-                                                  {{"Standard", ContentType::Standard},
-                                                   {"Password", ContentType::Password},
-                                                   {"IntegerNumber", ContentType::IntegerNumber}});
-            p.Value("characterLimit", c.characterLimit);
-            p.Value("multiLine", c.multiLine);
-            p.Value("interactable", c.interactable);
-            if (const json* v = p.Take("text")) {
-                std::string text = Get<std::string>(e, *v, "text");
-                binds_.push_back([&c, text] { c.SetTextWithoutNotify(text); });
-            }
-        } else if (type == "Dropdown") {
-            auto& c = e.AddComponent<Dropdown>();
-            p.Value("options", c.options);
-            p.Ref("captionText", c.captionText);
-            p.Value("interactable", c.interactable);
-            p.Value("itemHeight", c.itemHeight);
-            if (const json* v = p.Take("value")) {
-                const int value = Get<int>(e, *v, "value");
-                binds_.push_back([&c, value] { c.SetValueWithoutNotify(value); });
-            }
-        } else if (type == "Animator") {
-            BuildAnimator(p, e.AddComponent<Animator>());
-        } else if (type == "SlideTransition") {
-            float seconds = SlideTransition::DEFAULT_SECONDS;
-            p.Value("seconds", seconds);
-            SlideTransition::Setup(e.AddComponent<Animator>(), seconds, Scene::CANVAS_WIDTH);
-        } else if (type == "VerticalLayoutGroup") {
-            auto& c = e.AddComponent<VerticalLayoutGroup>();
-            p.Pad(c.padding);
-            p.Value("spacing", c.spacing);
-            p.Value("childForceExpandWidth", c.childForceExpandWidth);
-            p.Value("fitHeight", c.fitHeight);
-        } else if (type == "HorizontalLayoutGroup") {
-            auto& c = e.AddComponent<HorizontalLayoutGroup>();
-            p.Pad(c.padding);
-            p.Value("spacing", c.spacing);
-            p.Value("childForceExpandHeight", c.childForceExpandHeight);
-            p.Value("fitWidth", c.fitWidth);
-        } else if (type == "GridLayoutGroup") {
-            auto& c = e.AddComponent<GridLayoutGroup>();
-            p.Pad(c.padding);
-            p.Vec("cellSize", c.cellSize);
-            p.Vec("spacing", c.spacing);
-            if (const json* v = p.Take("constraint"))
-                c.constraint = Enum<GridLayoutGroup::Constraint>(
-                    e, *v, "constraint",
-                    {{"Flexible", GridLayoutGroup::Constraint::Flexible},
-                     {"FixedColumnCount", GridLayoutGroup::Constraint::FixedColumnCount}});
-            p.Value("constraintCount", c.constraintCount);
-            p.Value("centerRows", c.centerRows);
-            p.Value("fitHeight", c.fitHeight);
-        } else {
-            return false;
-        }
+        const BuiltinComponentType* builtin = FindBuiltinComponent(type);
+        if (!builtin) return false;
+        JsonProperties p(*this, e, type, props);
+        builtin->build(e, p);
         p.Finish();
         return true;
     }
 
-    void BuildAnimator(PropertyReader& p, Animator& a) {
+    void BuildAnimator(JsonProperties& p, Animator& a) {
         Element& e = p.e;
         if (const json* params = p.Take("parameters")) {
             if (!params->is_object()) Fail(e, "Animator: \"parameters\" must be an object");
