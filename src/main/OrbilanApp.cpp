@@ -105,7 +105,7 @@ OrbilanApp::OrbilanApp(AppOptions options)
     };
     const std::string language = options_.systemLanguage.value_or(device_->SystemLanguage());
     screens_ = WireScreens({*scene_, *log_, *prefs_, *device_, options_.resourceDir, language, session_.get(), true,
-                            MakeGallery(), clock_.get()});
+                            MakeGallery(), clock_.get(), options_.exportDir});
     localization_ = screens_->localization;
     canvas_ = screens_->canvas;
 }

@@ -55,6 +55,8 @@ struct AppOptions {
     bool verbose = false;
     // The folder of the desktop gallery (saved post pictures); the desktop's pictures folder when absent.
     std::optional<std::string> picturesDir;
+    // Where exported lists go; the documents folder's Orbilan folder when absent.
+    std::optional<std::string> exportDir;
     // The least level the console shows when not verbose; the log file in the data folder keeps every line.
     host::LogLevel consoleLevel = host::LogLevel::Warning;
 };

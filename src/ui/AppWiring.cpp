@@ -8,6 +8,7 @@
 #include "host/platform/Gallery.h"
 #include "host/platform/Files.h"
 #include "host/platform/Log.h"
+#include "session/export/ListExport.h"
 #include "host/platform/Texture2D.h"
 #include "host/scene/Element.h"
 #include "host/scene/Scene.h"
@@ -83,6 +84,8 @@ InstagramController& AppServices::Session() { return Require(pieces_.session, "s
 host::IClock& AppServices::Clock() { return Require(pieces_.clock, "clock"); }
 host::Prefs& AppServices::Prefs() { return Require(pieces_.prefs, "preferences"); }
 
+std::string AppServices::ExportFolder() { return pieces_.exportFolder ? *pieces_.exportFolder : DefaultExportFolder(); }
+
 void AppServices::SaveToGallery(host::Picture picture, std::string album, std::string fileName) {
     if (!pieces_.gallery) throw std::logic_error("screen services: the wiring supplied no gallery");
     host::Start(SaveOnPool(pieces_.gallery, std::move(picture), std::move(album), std::move(fileName), Log()),
@@ -125,7 +128,8 @@ std::unique_ptr<AppScreens> WireScreens(const ScreenParts& parts, const MakeServ
         parts.prefs, parts.systemLanguage, parts.resourceDir.string(), parts.log);
 
     const AppServices::Pieces pieces{screens->templates.get(), screens->localization, &parts.device, &parts.log,
-                                     &screens->theme, parts.session, parts.gallery, parts.clock, &parts.prefs};
+                                     &screens->theme, parts.session, parts.gallery, parts.clock, &parts.prefs,
+                                     parts.exportFolder};
     screens->services = make ? make(pieces) : std::make_unique<AppServices>(pieces);
 
     // The canvas is bound outside the scene, given its services, then attached (which wakes it).

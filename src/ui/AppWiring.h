@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ui/AppTheme.h"
@@ -41,6 +42,8 @@ struct ScreenParts {
     // Where saved post pictures go, and the clock that names them; screens that need a missing one throw.
     std::shared_ptr<host::IGallery> gallery = nullptr;
     host::IClock* clock = nullptr;
+    // Where exported lists go; the documents folder's Orbilan folder when absent.
+    std::optional<std::string> exportFolder = std::nullopt;
 };
 
 // The screen services over the real pieces. Tests derive from it to record the session's actions.
@@ -56,6 +59,7 @@ public:
         std::shared_ptr<host::IGallery> gallery = nullptr;
         host::IClock* clock = nullptr;
         host::Prefs* prefs = nullptr;
+        std::optional<std::string> exportFolder = std::nullopt;
     };
     explicit AppServices(Pieces pieces);
     ~AppServices() override;
@@ -70,6 +74,7 @@ public:
     void SaveToGallery(host::Picture picture, std::string album, std::string fileName) override;
     FullNames& AccountNames() override;
     host::Prefs& Prefs() override;
+    std::string ExportFolder() override;
     void LogIn(const std::string& username, const std::string& password) override;
     void Logout() override;
     void FollowersAnalysis() override;

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "host/platform/Log.h"
+#include "host/scene/Button.h"
 #include "host/scene/Element.h"
 #include "host/scene/Image.h"
 #include "host/scene/Text.h"
@@ -13,14 +14,24 @@
 #include "ui/dashboard/AnalysisController.h"
 #include "ui/dashboard/ListItemButton.h"
 #include "ui/items/AccountRows.h"
+#include "ui/lists/AccountListExport.h"
 #include "ui/profile/OtherUserController.h"
 #include "ui/shell/CanvasController.h"
 #include "ui/shell/ScreenServices.h"
+#include "ui/util/ExportAction.h"
 
 namespace orbilan {
 
 void AccountListController::Awake() {
     if (gridTransform) scrollRect = gridTransform->GetComponentInParent<host::RecyclingListView>();
+    if (host::Element* exportButton = GetElement().Find(EXPORT_BUTTON)) {
+        // The button is part of this screen and goes with it.
+        if (auto* button = exportButton->GetComponent<host::Button>()) button->onClick.AddListener([this] { ClickExport(); });
+    }
+}
+
+void AccountListController::ClickExport() {
+    ExportFromScreen(*this, ExportTableOf(snapshot_, IScreenServices::Of(*this).Session()));
 }
 
 void AccountListController::Start() {
@@ -43,6 +54,8 @@ void AccountListController::Start() {
 }
 
 void AccountListController::ShowEmptyList() {
+    // Nothing to take away.
+    if (host::Element* exportButton = GetElement().Find(EXPORT_BUTTON)) exportButton->SetActive(false);
     host::Element* body = GetElement().Find(std::string("Content/") + BODY_ELEMENT);
     if (!body) body = &GetElement();
     IScreenServices::Of(*this).Templates().Instantiate(EMPTY_LIST_TEMPLATE, *body, "EmptyList");

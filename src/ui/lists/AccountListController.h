@@ -23,6 +23,7 @@ public:
     static constexpr int DELTA_ITEMS = AccountBatches::DELTA_ITEMS;
     static constexpr const char* EMPTY_LIST_TEMPLATE = "UIPrefabs/ItemsGrid/EmptyList";
     static constexpr const char* BODY_ELEMENT = "Body";
+    static constexpr const char* EXPORT_BUTTON = "Content/Body/Export";
 
     explicit AccountListController(AccountListKind kind) : kind_(kind) {}
 
@@ -33,6 +34,8 @@ public:
     void Start() override;
     void OnDestroy() override;
     void ClickBackImage() override;
+    // The header's export action: the list as CSV and JSON in the export folder, and a toast with the file's name.
+    void ClickExport();
 
     bool IsFullList() const { return isFullList; }
     // What the screen took and shows (tests, and the demo's look at the screen).

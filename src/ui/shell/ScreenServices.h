@@ -45,6 +45,9 @@ public:
     virtual FullNames& AccountNames() = 0;
     // The preference store (the rate prompt keeps its state there).
     virtual host::Prefs& Prefs() = 0;
+    // Where exported lists go (the documents folder's Orbilan folder on a desktop). Throws std::runtime_error when
+    // there is none.
+    virtual std::string ExportFolder() = 0;
 
     // Starts the sign-in without waiting for it; the session reports back through ISessionShell.
     virtual void LogIn(const std::string& username, const std::string& password) = 0;

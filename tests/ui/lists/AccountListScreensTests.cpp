@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 
 #include "ListsHarness.h"
 #include "session/DiskData.h"
+#include "host/platform/Files.h"
+#include "host/scene/Text.h"
+#include "session/export/ListExport.h"
+#include <gmock/gmock.h>
 
 namespace orbilan::test {
 namespace {
@@ -153,6 +159,55 @@ TEST_F(AccountListScreens, ProfileViewersAreMarkedOnceWhileSecretAdmirersKeepThe
         EXPECT_FALSE(Marked(1));
         app.Leave();
     }
+}
+
+}  // namespace
+}  // namespace orbilan::test
+
+namespace orbilan::test {
+namespace {
+
+// The export action writes the whole list as the screen orders it, not only the rows revealed so far, with the new
+// marks and the stored entries' moments, and tells the file's name in a toast; the list stays as it was.
+TEST(AccountListExport, TheWholeListInItsOrderWithMarksAndMomentsAndAToast) {
+    ListsHarness app;
+    app.SignedInWithoutService();
+    InstagramController& s = app.Session();
+    const auto stored = std::chrono::system_clock::from_time_t(1766000000);
+    s.newFollowers = People(100, 30);
+    s.oldNewFollowersDD = StoredPeople(500, 2, stored);
+    app.Open("NewFollowersUI");
+    ASSERT_EQ(app.List().Count(), 22u);
+
+    host::Element* button = app.Canvas().GetCurrentNextBodyUI()->Find(AccountListController::EXPORT_BUTTON);
+    ASSERT_NE(button, nullptr);
+    app.Tap(*button);
+    app.Frames(2);
+
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(app.ExportFolder())) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_TRUE(files[0].filename().string().starts_with("new_followers-me-")) << files[0];
+    EXPECT_EQ(files[0].extension(), ".csv");
+    EXPECT_EQ(files[1].extension(), ".json");
+
+    std::vector<std::string> lines;
+    std::istringstream csv(host::ReadTextFile(files[0].string()).value());
+    for (std::string line; std::getline(csv, line);) lines.push_back(line.substr(0, line.size() - 1));  // CRLF
+    ASSERT_EQ(lines.size(), 33u);
+    EXPECT_EQ(lines[0], "id,username,full_name,private,verified,timestamp,new");
+    EXPECT_EQ(lines[1], "100,user100,Person 100,false,false,,true");
+    EXPECT_TRUE(lines[30].starts_with("129,user129,")) << "entries past the revealed batch are there too";
+    EXPECT_EQ(lines[31], "500,user500,Person 500,false,false," + Iso8601Local(stored) + ",false");
+
+    EXPECT_EQ(app.PopUpName(), "ToastUI");
+    host::Element* toastText = app.Canvas().GetCurrentPopUp()->Find("Toast/Text");
+    ASSERT_NE(toastText, nullptr);
+    app.Frames(2);  // the toast's own fixed text must not come back
+    EXPECT_THAT(toastText->GetComponent<host::Text>()->GetText(), ::testing::HasSubstr(files[0].filename().string()));
+    EXPECT_EQ(app.List().Count(), 22u);
+    EXPECT_EQ(s.newFollowers.size(), 30u) << "exporting stores nothing";
 }
 
 }  // namespace

@@ -145,8 +145,9 @@ public:
         const std::filesystem::path resources = options.resources ? options.resources(dir_.Path()) : TestResources::App();
         RecordingServices* recorder = nullptr;
         gallery_ = options.gallery ? options.gallery : fakeGallery_;
+        // Exports stay in the test's folder, never the documents folder of whoever runs the tests.
         screens_ = WireScreens({scene_, *log_, prefs_, device_, resources, options.language, session_.get(), options.start,
-                                gallery_, clock_.get()},
+                                gallery_, clock_.get(), (dir_.Path() / "exports").string()},
                                [this, &recorder](const AppServices::Pieces& pieces) {
                                    auto services = std::make_unique<RecordingServices>(pieces, calls);
                                    recorder = services.get();
@@ -229,6 +230,7 @@ public:
         return *session_;
     }
     const std::filesystem::path& TempDir() const { return dir_.Path(); }
+    std::filesystem::path ExportFolder() const { return dir_.Path() / "exports"; }
     host::VirtualClock& Clock() { return *clock_; }
     // The pictures saved, unless the test gave its own gallery.
     host::FakeGallery& Gallery() { return *fakeGallery_; }

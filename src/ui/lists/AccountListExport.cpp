@@ -1,0 +1,72 @@
+#include "ui/lists/AccountListExport.h"
+
+#include <unordered_map>
+
+#include "session/InstagramController.h"
+
+namespace orbilan {
+namespace {
+
+const char* ListNameOf(AccountListKind kind) {
+    switch (kind) {
+        case AccountListKind::NewFollowers: return "new_followers";
+        case AccountListKind::LostFollowers: return "lost_followers";
+        case AccountListKind::BlockedYou: return "blocked_you";
+        case AccountListKind::NotFollowingBack: return "not_following_back";
+        case AccountListKind::NotFollowingYouBack: return "not_following_you_back";
+        case AccountListKind::ProfileViewers: return "profile_viewers";
+        case AccountListKind::SecretAdmirers: return "secret_admirers";
+    }
+    return "list";
+}
+
+const FollowerDDList* HistoryOf(AccountListKind kind, const InstagramController& session) {
+    switch (kind) {
+        case AccountListKind::NewFollowers: return &session.oldNewFollowersDD;
+        case AccountListKind::LostFollowers: return &session.oldLostFollowersDD;
+        case AccountListKind::BlockedYou: return &session.oldBlockUsersDD;
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+ExportTable ExportTableOf(const AccountListSnapshot& snapshot, const InstagramController& session) {
+    const AccountListKind kind = snapshot.kind;
+    const FollowerDDList* history = HistoryOf(kind, session);
+    ExportTable table;
+    table.listName = ListNameOf(kind);
+    table.hasTimestamp = history != nullptr;
+    table.hasNewMark = kind != AccountListKind::NotFollowingBack && kind != AccountListKind::NotFollowingYouBack;
+
+    // The newest moment each stored account was stored at.
+    std::unordered_map<int64_t, std::chrono::system_clock::time_point> stored;
+    if (history) {
+        for (const FollowerDD& entry : *history) {
+            if (!entry.follower) continue;
+            auto [it, added] = stored.try_emplace(entry.follower->Id, entry.timestamp);
+            if (!added && entry.timestamp > it->second) it->second = entry.timestamp;
+        }
+    }
+    const AccountBatches& batches = snapshot.batches;
+    table.rows.reserve(batches.Size());
+    for (size_t i = 0; i < batches.Size(); ++i) {
+        const AccountEntry& entry = batches.Entry(i);
+        if (!entry.follower) continue;
+        ExportRow row = RowOf(*entry.follower);
+        if (entry.fullName && !row.fullName) row.fullName = entry.fullName;
+        row.isNew = entry.isNew;
+        if (i >= batches.Revealed()) {
+            if (kind == AccountListKind::ProfileViewers) row.isNew = entry.follower->IsNewProfileViewer;
+            if (kind == AccountListKind::SecretAdmirers) row.isNew = entry.follower->IsNewSecretAdmirer;
+        }
+        // An entry of the current list is not stored yet, even if the account was stored once before.
+        if (history && !entry.isNew) {
+            if (auto it = stored.find(entry.follower->Id); it != stored.end()) row.timestamp = it->second;
+        }
+        table.rows.push_back(std::move(row));
+    }
+    return table;
+}
+
+}  // namespace orbilan
