@@ -37,6 +37,8 @@ public:
     bool AllRevealed() const { return Revealed() == Size(); }
     // Every account the screen took, revealed or not, in order.
     const FollowerList& Accounts() const { return accounts_; }
+    // Whether account `index` came marked new from the current list (the Listed mark).
+    bool ListedNew(size_t index) const { return index < listedNew_.size() && listedNew_[index] != 0; }
 
     // Reveals entries [Revealed(), end): reads their markers (and clears a profile viewer's flag).
     void RevealUpTo(size_t end);

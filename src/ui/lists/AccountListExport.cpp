@@ -51,18 +51,23 @@ ExportTable ExportTableOf(const AccountListSnapshot& snapshot, const InstagramCo
     const AccountBatches& batches = snapshot.batches;
     table.rows.reserve(batches.Size());
     for (size_t i = 0; i < batches.Size(); ++i) {
-        const AccountEntry& entry = batches.Entry(i);
-        if (!entry.follower) continue;
-        ExportRow row = RowOf(*entry.follower);
-        if (entry.fullName && !row.fullName) row.fullName = entry.fullName;
-        row.isNew = entry.isNew;
-        if (i >= batches.Revealed()) {
-            if (kind == AccountListKind::ProfileViewers) row.isNew = entry.follower->IsNewProfileViewer;
-            if (kind == AccountListKind::SecretAdmirers) row.isNew = entry.follower->IsNewSecretAdmirer;
+        const FollowerPtr& account = batches.Accounts()[i];
+        if (!account) continue;
+        ExportRow row = RowOf(*account);
+        if (i < batches.Revealed()) {
+            const AccountEntry& entry = batches.Entry(i);
+            if (entry.fullName && !row.fullName) row.fullName = entry.fullName;
+            row.isNew = entry.isNew;
+        } else if (kind == AccountListKind::ProfileViewers) {
+            row.isNew = account->IsNewProfileViewer;
+        } else if (kind == AccountListKind::SecretAdmirers) {
+            row.isNew = account->IsNewSecretAdmirer;
+        } else {
+            row.isNew = batches.ListedNew(i);
         }
         // An entry of the current list is not stored yet, even if the account was stored once before.
-        if (history && !entry.isNew) {
-            if (auto it = stored.find(entry.follower->Id); it != stored.end()) row.timestamp = it->second;
+        if (history && !row.isNew) {
+            if (auto it = stored.find(account->Id); it != stored.end()) row.timestamp = it->second;
         }
         table.rows.push_back(std::move(row));
     }
