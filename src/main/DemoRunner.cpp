@@ -185,15 +185,15 @@ public:
             host::Element* body = app_.Canvas().GetCurrentBodyUI();
             return body ? body->GetComponent<StoriesController>() : nullptr;
         };
-        if (!Wait("the story tray", [&] { return tray() && !tray()->IsLoading(); })) return false;
-        size_t shownTiles = 0;
-        for (int page = 0; page < 20 && tray() && tray()->TileCount() > shownTiles; ++page) {
-            shownTiles = tray()->TileCount();
+        auto settled = [&] { return tray() && (!tray()->IsLoading() || tray()->TrayEnded()); };
+        if (!Wait("the story tray", settled)) return false;
+        // Each reach of the bottom brings the next page, until one comes back empty.
+        for (int page = 0; page < 20 && !tray()->TrayEnded(); ++page) {
             if (auto* scroll = app_.Canvas().GetCurrentBodyUI()->Find("Scroll")) {
                 if (auto* view = scroll->GetComponent<host::ScrollRect>()) view->SetVerticalNormalizedPosition(0.0f);
             }
-            for (int i = 0; i < 12; ++i) app_.Step(0.1);
-            Wait("a tray page", [&] { return !tray()->IsLoading() || tray()->TileCount() == shownTiles; });
+            app_.Step();
+            if (!Wait("a tray page", settled)) return false;
         }
         std::printf("demo: StoriesUI shows %zu reels\n", tray() ? tray()->TileCount() : size_t{0});
         Shot("StoriesUI");

@@ -146,6 +146,7 @@ host::Routine StoriesController::LoadStories() {
     stories = session.otherUsersStories ? *session.otherUsersStories : StoryList{};
     if (stories.empty()) {
         // The end of the tray: nothing more is asked while the screen lives.
+        trayEnded_ = true;
         CloseOwnPopUp();
         co_return;
     }

@@ -96,6 +96,8 @@ public:
 
     int ReelIndex() const { return reel_index; }
     bool IsLoading() const { return isLoading; }
+    // A page came back empty: the tray has shown everything and asks for nothing more.
+    bool TrayEnded() const { return trayEnded_; }
     size_t TileCount() const { return tiles_.size(); }
 
 private:
@@ -111,6 +113,7 @@ private:
     bool isLoading = true;
     // A page that failed is asked again at the next bottom reach instead of the one after it.
     bool retryPage_ = false;
+    bool trayEnded_ = false;
     bool retryArmed_ = false;
     double sinceFailure_ = 0;
     std::vector<host::Element*> storiesGO;

@@ -97,6 +97,7 @@ TEST_F(StoriesTray, PagesComeAsTheUserReachesTheBottomWithoutTheOwnReelAndStopAt
     SettlePage(true);
     EXPECT_EQ(Tray().TileCount(), 13u);
     EXPECT_EQ(Tray().ReelIndex(), 3) << "page 3 came back empty";
+    EXPECT_TRUE(Tray().TrayEnded());
     const size_t requests = ReelRequests();
     ScrollToBottom();
     app->Frames(20);
