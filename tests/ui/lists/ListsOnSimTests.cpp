@@ -77,7 +77,8 @@ TEST_F(SearchOnSim, QuickTypingCancelsTheSearchesInFlightAndTheLastFillsTheGrid)
     sim::Fault slow;
     slow.endpoint = sim::Endpoint::TopSearch;
     slow.kind = sim::FaultKind::Delay;
-    slow.delayMs = 400;
+    // Long enough that the three keystrokes come before the first answer, also in a sanitizer's slow frames.
+    slow.delayMs = 1500;
     slow.times = 3;
     simulator.AddFault(slow);
 
