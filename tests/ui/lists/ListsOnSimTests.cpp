@@ -85,7 +85,9 @@ TEST_F(SearchOnSim, QuickTypingCancelsTheSearchesInFlightAndTheLastFillsTheGrid)
     Type("s");
     Type("st");
     Type("sto");
-    ASSERT_TRUE(Settled());
+    // The three answers may come back in any order: wait for all of them, not only the last search's.
+    ASSERT_TRUE(app->RunUntil([&] { return !screen->SearchInFlight() && Cancelled() >= 2; }))
+        << "cancelled lines: " << Cancelled();
     EXPECT_EQ(simulator.Requests(sim::Endpoint::TopSearch).size(), 3u);
     EXPECT_EQ(Cancelled(), 2u);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"stone0", "stone1", "stone2"}));
