@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "host/platform/Log.h"
-#include "host/scene/Button.h"
 #include "host/scene/Element.h"
 #include "host/scene/Image.h"
 #include "host/scene/Text.h"
@@ -24,14 +23,11 @@ namespace orbilan {
 
 void AccountListController::Awake() {
     if (gridTransform) scrollRect = gridTransform->GetComponentInParent<host::RecyclingListView>();
-    if (host::Element* exportButton = GetElement().Find(EXPORT_BUTTON)) {
-        // The button is part of this screen and goes with it.
-        if (auto* button = exportButton->GetComponent<host::Button>()) button->onClick.AddListener([this] { ClickExport(); });
-    }
+    exportButton_ = BindExportButton(*this, EXPORT_BUTTON, [this] { return ExportSnapshot(); });
 }
 
-void AccountListController::ClickExport() {
-    ExportFromScreen(*this, ExportTableOf(snapshot_, IScreenServices::Of(*this).Session()));
+ExportTable AccountListController::ExportSnapshot() const {
+    return ExportTableOf(snapshot_, IScreenServices::Of(*this).Session());
 }
 
 void AccountListController::Start() {
@@ -43,6 +39,7 @@ void AccountListController::Start() {
         ShowEmptyList();
         return;
     }
+    if (exportButton_) exportButton_->SetActive(true);
 
     rowContext_ = AccountRowContext(*this);
 
@@ -54,8 +51,6 @@ void AccountListController::Start() {
 }
 
 void AccountListController::ShowEmptyList() {
-    // Nothing to take away.
-    if (host::Element* exportButton = GetElement().Find(EXPORT_BUTTON)) exportButton->SetActive(false);
     host::Element* body = GetElement().Find(std::string("Content/") + BODY_ELEMENT);
     if (!body) body = &GetElement();
     IScreenServices::Of(*this).Templates().Instantiate(EMPTY_LIST_TEMPLATE, *body, "EmptyList");

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "host/templates/ControllerRegistry.h"
+#include "session/export/ListExport.h"
 #include "ui/items/UserItemGridController.h"
 #include "ui/lists/AccountListFamily.h"
 #include "ui/shell/NextBodyBehaviour.h"
@@ -34,8 +35,8 @@ public:
     void Start() override;
     void OnDestroy() override;
     void ClickBackImage() override;
-    // The header's export action: the list as CSV and JSON in the export folder, and a toast with the file's name.
-    void ClickExport();
+    // What the export button writes: every entry the screen took, in its order.
+    ExportTable ExportSnapshot() const;
 
     bool IsFullList() const { return isFullList; }
     // What the screen took and shows (tests, and the demo's look at the screen).
@@ -59,6 +60,7 @@ private:
     const AccountListKind kind_;
     bool isFullList = false;
     host::RecyclingListView* scrollRect = nullptr;
+    host::Element* exportButton_ = nullptr;  // shown while the list has entries
     AccountListSnapshot snapshot_;
     UserRowContext rowContext_;
     // Expires with the screen, so row work that outlives it never writes into its entries.

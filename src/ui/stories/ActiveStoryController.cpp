@@ -16,6 +16,7 @@
 #include "ui/shell/MenuBarController.h"
 #include "ui/shell/ScreenServices.h"
 #include "ui/stories/StoryItemGridController.h"
+#include "ui/util/ExportAction.h"
 #include "ui/util/UtilTools.h"
 
 namespace orbilan {
@@ -33,6 +34,7 @@ void ActiveStoryController::Register(host::ControllerRegistry& registry) {
 
 void ActiveStoryController::Awake() {
     if (gridUserContentTransform) list_ = gridUserContentTransform->GetComponentInParent<host::RecyclingListView>();
+    exportButton_ = BindExportButton(*this, "Content/Export", [this] { return ExportSnapshot(); });
 }
 
 void ActiveStoryController::Start() {
@@ -120,10 +122,13 @@ void ActiveStoryController::ShowList(int story, int tab) {
     // Work the old entries' rows started (a full name, a picture) must not land in the new ones.
     entriesAlive_ = std::make_shared<const int>(0);
     for (size_t i = 0; i < entries_.size(); ++i) followersShowing.push_back(i);
-    if (list_) {
-        list_->SetCount(followersShowing.size());
-        list_->ScrollToRow(0);
-    }
+    ShowRows();
+    if (list_) list_->ScrollToRow(0);
+}
+
+void ActiveStoryController::ShowRows() {
+    if (list_) list_->SetCount(followersShowing.size());
+    if (exportButton_) exportButton_->SetActive(!followersShowing.empty());
 }
 
 void ActiveStoryController::FilterFollowersByName(const std::string& name) {
@@ -134,10 +139,8 @@ void ActiveStoryController::FilterFollowersByName(const std::string& name) {
         const std::string fullName = entry.fullName ? *entry.fullName : entry.follower->FullName.value_or("");
         if (ContainsIgnoringCase(userName, name) || ContainsIgnoringCase(fullName, name)) followersShowing.push_back(i);
     }
-    if (list_) {
-        list_->SetCount(followersShowing.size());
-        list_->RefreshRows();
-    }
+    ShowRows();
+    if (list_) list_->RefreshRows();
 }
 
 void ActiveStoryController::Update(double) {
@@ -155,6 +158,16 @@ std::vector<const Follower*> ActiveStoryController::ShownAccounts() const {
     shown.reserve(followersShowing.size());
     for (size_t i : followersShowing) shown.push_back(entries_[i].follower.get());
     return shown;
+}
+
+ExportTable ActiveStoryController::ExportSnapshot() const {
+    static constexpr const char* LIST_NAMES[] = {"story_viewers", "story_viewers_not_following", "story_viewers",
+                                                 "story_viewers_not_followed", "followers_not_viewed"};
+    ExportTable table;
+    table.listName = selectedList >= 0 && selectedList < 5 ? LIST_NAMES[selectedList] : "story_list";
+    table.rows.reserve(followersShowing.size());
+    for (size_t i : followersShowing) table.rows.push_back(RowOf(entries_[i]));
+    return table;
 }
 
 void ActiveStoryController::BindRow(host::Element& row, size_t index) {

@@ -8,6 +8,7 @@
 #include "host/async/Routine.h"
 #include "host/templates/Template.h"
 #include "service/Instagram.h"
+#include "session/export/ListExport.h"
 #include "stories/ActiveStoryLists.h"
 #include "ui/items/UserItemGridController.h"
 #include "ui/shell/NextBodyBehaviour.h"
@@ -50,11 +51,14 @@ public:
 
     // What the rows show now, in order (tests and the demo's look at the screen).
     std::vector<const Follower*> ShownAccounts() const;
+    // What the export button writes: the rows the selected story's tab shows now, in their order.
+    ExportTable ExportSnapshot() const;
     bool Ready() const { return ready_; }
 
 private:
     host::Routine Open();
     void PaintTabs(int tab);
+    void ShowRows();
     void BindRow(host::Element& row, size_t index);
     void UnbindRow(host::Element& row);
 
@@ -67,6 +71,7 @@ private:
     std::vector<UserItemData> entries_;
     std::vector<size_t> followersShowing;
     host::RecyclingListView* list_ = nullptr;
+    host::Element* exportButton_ = nullptr;  // shown while rows are shown
     UserRowContext rowContext_;
     std::shared_ptr<const int> entriesAlive_ = std::make_shared<const int>(0);
 };

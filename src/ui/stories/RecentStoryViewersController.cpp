@@ -18,6 +18,7 @@
 #include "ui/profile/OtherUserController.h"
 #include "ui/shell/CanvasController.h"
 #include "ui/shell/ScreenServices.h"
+#include "ui/util/ExportAction.h"
 
 namespace orbilan {
 namespace {
@@ -34,6 +35,7 @@ void RecentStoryViewersController::Register(host::ControllerRegistry& registry) 
 
 void RecentStoryViewersController::Awake() {
     if (gridUserContentTransform) list_ = gridUserContentTransform->GetComponentInParent<host::RecyclingListView>();
+    exportButton_ = BindExportButton(*this, "Content/Body/Export", [this] { return ExportSnapshot(); });
 }
 
 void RecentStoryViewersController::Start() {
@@ -79,6 +81,7 @@ void RecentStoryViewersController::LoadStoriesViewers() {
     entries_.resize(rows_.size());
     isFullList = !rows_.empty();
     if (!isFullList) ShowEmptyList();
+    if (exportButton_) exportButton_->SetActive(isFullList);
     if (list_) {
         list_->SetCount(rows_.size());
         list_->RefreshRows();
@@ -89,6 +92,23 @@ void RecentStoryViewersController::LoadStoriesViewers() {
 const Follower& RecentStoryViewersController::RowAccount(size_t index) const {
     const Row& row = rows_[index];
     return *shown_[row.story]->StoryViewers[row.viewer];
+}
+
+ExportTable RecentStoryViewersController::ExportSnapshot() const {
+    ExportTable table;
+    table.listName = "recent_story_viewers";
+    table.hasTimestamp = table.hasNewMark = true;
+    table.rows.reserve(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const Row& row = rows_[i];
+        const StoryItemDD& story = *shown_[row.story];
+        // A row bound once may have resolved the full name its account lacked.
+        ExportRow out = entries_[i] ? RowOf(*entries_[i]) : RowOf(*story.StoryViewers[row.viewer]);
+        out.timestamp = std::chrono::system_clock::from_time_t(static_cast<std::time_t>(story.TakenAtTimestamp));
+        out.isNew = row.isNew;
+        table.rows.push_back(std::move(out));
+    }
+    return table;
 }
 
 UserItemData& RecentStoryViewersController::EntryAt(size_t index) {

@@ -10,6 +10,7 @@
 #include "host/async/Cancellation.h"
 #include "host/async/Routine.h"
 #include "host/platform/PictureLoader.h"
+#include "session/export/ListExport.h"
 #include "session/records/StoryItemDD.h"
 #include "ui/items/UserItemGridController.h"
 #include "ui/shell/NextBodyBehaviour.h"
@@ -38,6 +39,9 @@ public:
     // Builds the entries from the history: one per viewer per story, the marked ones on top; clears the marks.
     void LoadStoriesViewers();
 
+    // What the export button writes: every row in the order shown, with its story's moment and its mark.
+    ExportTable ExportSnapshot() const;
+
     bool IsFullList() const { return isFullList; }
     size_t RowCount() const { return rows_.size(); }
     // The account and mark of row `index` (tests and the demo's look at the screen).
@@ -63,6 +67,7 @@ private:
 
     bool isFullList = false;
     host::RecyclingListView* list_ = nullptr;
+    host::Element* exportButton_ = nullptr;
     StoryItemDDList shown_;
     std::vector<Row> rows_;
     std::vector<std::unique_ptr<UserItemData>> entries_;

@@ -7,12 +7,14 @@
 #include "host/scene/RevealInBatches.h"
 #include "host/templates/ControllerRegistry.h"
 #include "host/templates/TemplateLoader.h"
+#include "session/FileName.h"
 #include "session/InstagramController.h"
 #include "ui/items/AccountRows.h"
 #include "ui/profile/OtherUserController.h"
 #include "ui/shell/CanvasController.h"
 #include "ui/shell/ScreenServices.h"
 #include "ui/stories/MyStoriesController.h"
+#include "ui/util/ExportAction.h"
 #include "ui/util/UtilTools.h"
 
 namespace orbilan {
@@ -30,6 +32,7 @@ UserItemData EntryOf(FollowerPtr account) {
 
 void ViewerListController::Awake() {
     if (gridUserContentTransform) scrollRect = gridUserContentTransform->GetComponentInParent<host::RecyclingListView>();
+    exportButton_ = BindExportButton(*this, "Content/Body/Export", [this] { return ExportSnapshot(); });
 }
 
 void ViewerListController::Start() {
@@ -43,6 +46,7 @@ void ViewerListController::Start() {
         ShowEmptyList();
         return;
     }
+    if (exportButton_) exportButton_->SetActive(true);
 
     rowContext_ = AccountRowContext(*this);
     scrollRect->bindRow = [this](host::Element& row, size_t index) {
@@ -75,6 +79,7 @@ void ViewerListController::TakeRanking() {
         UserItemData ranked = EntryOf(entry.user);
         ranked.count.emplace(UtilTools::IntToStrigChar3(entry.likesCount));
         entries_.push_back(std::move(ranked));
+        counts_.push_back(entry.likesCount);
     }
     revealed_ = 0;
 }
@@ -89,7 +94,38 @@ void ViewerListController::TakeHistory() {
     std::stable_partition(history.begin(), history.end(),
                           [this](const FollowerDD& entry) { return (*entry.follower).*mark_; });
     entries_.reserve(history.size());
-    for (const FollowerDD& entry : history) entries_.push_back(EntryOf(entry.follower));
+    stored_.reserve(history.size());
+    for (const FollowerDD& entry : history) {
+        entries_.push_back(EntryOf(entry.follower));
+        stored_.push_back(entry.timestamp);
+    }
+}
+
+ExportTable ViewerListController::ExportSnapshot() const {
+    ExportTable table;
+    const bool ranking = kind_ == Kind::MostViewers || kind_ == Kind::LeastViewers;
+    switch (kind_) {
+        case Kind::MostViewers: table.listName = "most_story_viewers"; break;
+        case Kind::LeastViewers: table.listName = "least_story_viewers"; break;
+        case Kind::HiddenViewers: table.listName = FileNameText(FileName::hidden_viewers); break;
+        case Kind::NotFollowedViewers: table.listName = FileNameText(FileName::viewers_not_following); break;
+    }
+    table.hasCount = ranking;
+    table.hasTimestamp = table.hasNewMark = !ranking;
+    table.rows.reserve(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const UserItemData& entry = entries_[i];
+        ExportRow row = RowOf(entry);
+        if (ranking) {
+            row.count = counts_[i];
+        } else {
+            row.timestamp = stored_[i];
+            // An entry not revealed yet still carries its mark on the account, as its reveal would read it.
+            row.isNew = i < revealed_ ? entry.isNew : (*entry.follower).*mark_;
+        }
+        table.rows.push_back(std::move(row));
+    }
+    return table;
 }
 
 // A history entry shows the mark it had when revealed, and the mark is then cleared on the account, so the

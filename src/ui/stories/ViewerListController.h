@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "session/export/ListExport.h"
 #include "ui/items/UserItemData.h"
 #include "ui/items/UserItemGridController.h"
 #include "ui/shell/NextBodyBehaviour.h"
@@ -34,6 +37,10 @@ public:
     void Start() override;
     void OnDestroy() override;
 
+    // What the export button writes: every entry in the order shown, revealed or not, with the ranking's counts
+    // or the history's moments and marks.
+    ExportTable ExportSnapshot() const;
+
     bool IsFullList() const { return isFullList; }
     // The entries revealed so far are the list's count; tests read them.
     const std::vector<UserItemData>& Entries() const { return entries_; }
@@ -50,6 +57,10 @@ private:
     bool isFullList = false;
     host::RecyclingListView* scrollRect = nullptr;
     std::vector<UserItemData> entries_;
+    // Beside each entry: its count (rankings) or when it was stored (histories).
+    std::vector<int32_t> counts_;
+    std::vector<std::chrono::system_clock::time_point> stored_;
+    host::Element* exportButton_ = nullptr;
     // The mark each history entry's new marker comes from, cleared on the account once the entry is revealed.
     bool Follower::*mark_ = nullptr;
     size_t revealed_ = 0;

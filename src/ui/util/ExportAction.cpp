@@ -6,6 +6,7 @@
 
 #include "host/platform/Log.h"
 #include "host/scene/Behaviour.h"
+#include "host/scene/Button.h"
 #include "host/scene/Element.h"
 #include "host/scene/Text.h"
 #include "session/InstagramController.h"
@@ -51,6 +52,23 @@ std::optional<std::string> ExportFromScreen(host::Behaviour& screen, const Expor
         ShowToast(screen, services.Localization().GetLocalizedValue("EXPORT_UI.FAILED"));
         return std::nullopt;
     }
+}
+
+host::Element* BindExportButton(host::Behaviour& screen, const std::string& path, std::function<ExportTable()> snapshot) {
+    host::Element* element = screen.GetElement().Find(path);
+    if (!element) return nullptr;
+    element->SetActive(false);
+    // The button is part of the screen and goes with it.
+    if (auto* button = element->GetComponent<host::Button>()) {
+        button->onClick.AddListener([&screen, snapshot = std::move(snapshot)] { ExportFromScreen(screen, snapshot()); });
+    }
+    return element;
+}
+
+ExportRow RowOf(const UserItemData& entry) {
+    ExportRow row = RowOf(*entry.follower);
+    if (entry.fullName && !row.fullName) row.fullName = entry.fullName;
+    return row;
 }
 
 }  // namespace orbilan

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "CurrentStoriesHarness.h"
+#include "ui/support/ExportedFiles.h"
+#include <gmock/gmock.h>
 #include "host/scene/InputField.h"
 #include "host/scene/ScrollRect.h"
 #include "ui/shell/MenuBarController.h"
@@ -34,6 +36,18 @@ protected:
         app.Frame();
         app.Tap("NextBody/ActiveStoryUI/Content/TabStrip/Tabs/Tab" + std::to_string(id));
         app.Frames(2);
+    }
+    host::Element& ExportButton() { return app.Require("NextBody/ActiveStoryUI/Content/Export"); }
+    // Taps the export button and reads what it wrote, leaving the folder empty for the next one.
+    ExportedFiles Export() {
+        app.Tap(ExportButton());
+        app.Frames(2);
+        ExportedFiles files = TheExportIn(app.ExportFolder());
+        EXPECT_THAT(ToastText(app.Canvas()), ::testing::HasSubstr(files.csv.filename().string()));
+        app.Canvas().ClosePopUp();
+        app.Frames(2);
+        std::filesystem::remove_all(app.ExportFolder());
+        return files;
     }
     host::InputField& Filter() { return *app.Require("NextBody/ActiveStoryUI/Content/Filter").GetComponent<host::InputField>(); }
 
@@ -92,6 +106,41 @@ TEST_F(ActiveStoryScreen, ListsWaitForOneRunsFollowersAndFollowings) {
     app.Frames(2);
     EXPECT_TRUE(Screen().Ready());
     EXPECT_EQ(Shown(), (Ids{1, 2, 3}));
+}
+
+// The export writes the rows the selected story's tab shows, in their order and after the name filter; with no
+// rows there is no button.
+TEST_F(ActiveStoryScreen, TheExportWritesTheRowsTheTabShows) {
+    app.PublishRun({CurrentStory("s1", {a, b, c}, 100), CurrentStory("s2", {c}, 200)}, {a, b, d}, {a, c});
+    Open();
+    ExportedFiles all = Export();
+    EXPECT_TRUE(all.csv.filename().string().starts_with("story_viewers-me-")) << all.csv;
+    EXPECT_EQ(all.csvLines, (std::vector<std::string>{"id,username,full_name,private,verified",
+                                                       "1,user1,Anna Berg,false,false", "2,user2,Bo Lind,false,false",
+                                                       "3,user3,Cleo ANNAN,false,false"}));
+    EXPECT_EQ(all.doc["list"], "story_viewers");
+    EXPECT_EQ(all.doc["entries"][2]["full_name"], "Cleo ANNAN");
+
+    app.Require("NextBody/ActiveStoryUI/Content/Selector").GetComponent<host::ScrollSnapRect>()->SetPage(1, false);
+    app.Frames(2);
+    Tab(4);
+    ExportedFiles notViewed = Export();
+    EXPECT_EQ(notViewed.doc["list"], "followers_not_viewed");
+    EXPECT_EQ(notViewed.csvLines, (std::vector<std::string>{"id,username,full_name,private,verified",
+                                                             "1,user1,Anna Berg,false,false",
+                                                             "2,user2,Bo Lind,false,false",
+                                                             "4,user4,Person 4,false,false"}));
+
+    Filter().SetText("lind");
+    app.Frame();
+    EXPECT_EQ(Export().csvLines, (std::vector<std::string>{"id,username,full_name,private,verified",
+                                                          "2,user2,Bo Lind,false,false"}));
+    Filter().SetText("zzz");
+    app.Frame();
+    EXPECT_FALSE(ExportButton().ActiveInHierarchy());
+    Filter().SetText("");
+    app.Frame();
+    EXPECT_TRUE(ExportButton().ActiveInHierarchy());
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include "CurrentStoriesHarness.h"
 #include "session/DiskData.h"
+#include "session/export/ListExport.h"
 #include "ui/stories/RecentStoryViewersController.h"
+#include "ui/support/ExportedFiles.h"
+#include <gmock/gmock.h>
 
 namespace orbilan::test {
 namespace {
@@ -41,6 +44,7 @@ protected:
         auto* item = row->GetComponent<UserItemGridController>();
         return {item->userNameText->GetText(), item->isNewImage->ActiveSelf()};
     }
+    host::Element& ExportButton() { return app.Require("NextBody/RecentStoryViewersUI/Content/Body/Export"); }
     std::string ItemFive() { return app.Dashboard().GetAnalysisItem(5)->GetPointText(); }
     bool FileSaved() {
         return std::filesystem::exists(
@@ -94,6 +98,7 @@ TEST_F(RecentStoryViewersScreen, NothingStoredOrFetchedShowsTheNoticeAndClosingC
     EXPECT_NE(app.Root().Find("Canvas"), nullptr);
     EXPECT_TRUE(app.Captured().Contains("finished"));
     EXPECT_NE(app.Require("NextBody/RecentStoryViewersUI").Find("Content/Body/EmptyList"), nullptr);
+    EXPECT_FALSE(ExportButton().ActiveInHierarchy());
     app.Session().newStoryViewers = 7;
     Leave();
     EXPECT_FALSE(FileSaved());
@@ -103,6 +108,46 @@ TEST_F(RecentStoryViewersScreen, NothingStoredOrFetchedShowsTheNoticeAndClosingC
     app.Session().stories.reset();
     Open();
     EXPECT_EQ(app.Require("NextBody/RecentStoryViewersUI").Find("Content/Body/EmptyList"), nullptr);
+    EXPECT_FALSE(ExportButton().ActiveInHierarchy());
+}
+
+// The export has a row per viewer per story in the order shown, each with its story's moment and its mark; the
+// screen and the history stay as they were until the screen closes.
+TEST_F(RecentStoryViewersScreen, TheExportHasEveryRowInItsOrderWithItsStorysMomentAndItsMark) {
+    const int64_t first = 1766000000, second = first + 3600;
+    app.PublishRun({CurrentStory("s1", {a, b, c}, first)});
+    Open();
+    Leave();
+    FollowerPtr noName = Person(4);
+    noName->FullName.reset();
+    app.PublishRun({CurrentStory("s1", {Person(1), noName, Person(2), e}, first), CurrentStory("s2", {Person(1)}, second)});
+    auto& screen = Open();
+    ASSERT_TRUE(ExportButton().ActiveInHierarchy());
+    app.Tap(ExportButton());
+    app.Frames(2);
+
+    const ExportedFiles files = TheExportIn(app.ExportFolder());
+    EXPECT_TRUE(files.csv.filename().string().starts_with("recent_story_viewers-me-")) << files.csv;
+    const std::string s1 = Iso8601Local(std::chrono::system_clock::from_time_t(first));
+    const std::string s2 = Iso8601Local(std::chrono::system_clock::from_time_t(second));
+    EXPECT_EQ(files.csvLines, (std::vector<std::string>{"id,username,full_name,private,verified,timestamp,new",
+                                                         "5,user5,Person 5,false,false," + s1 + ",true",
+                                                         "4,user4,,false,false," + s1 + ",true",
+                                                         "1,user1,Person 1,false,false," + s2 + ",true",
+                                                         "1,user1,Person 1,false,false," + s1 + ",false",
+                                                         "2,user2,Person 2,false,false," + s1 + ",false",
+                                                         "3,user3,Person 3,false,false," + s1 + ",false"}));
+    ASSERT_EQ(files.doc["entries"].size(), 6u);
+    EXPECT_EQ(files.doc["list"], "recent_story_viewers");
+    EXPECT_EQ(files.doc["entries"][2]["timestamp"], s2);
+    EXPECT_EQ(files.doc["entries"][2]["new"], true);
+    EXPECT_TRUE(files.doc["entries"][1]["full_name"].is_null());
+    EXPECT_THAT(ToastText(app.Canvas()), ::testing::HasSubstr(files.csv.filename().string()));
+    EXPECT_EQ(screen.RowCount(), 6u);
+
+    app.Canvas().ClosePopUp();
+    Leave();
+    EXPECT_EQ(ItemFive(), "6");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ListsHarness.h"
+#include "../currentstories/CurrentStoriesHarness.h"
 #include "host/render/FontLibrary.h"
 #include "host/render/RenderTarget.h"
 #include "host/render/SceneRenderer.h"
@@ -128,6 +129,66 @@ TEST_P(ListsLayout, ListsSearchAndRatePromptFit) {
 
 INSTANTIATE_TEST_SUITE_P(EveryLanguage, ListsLayout, ::testing::ValuesIn(LanguageHelper::LANGUAGE_CODES),
                          [](const ::testing::TestParamInfo<std::string_view>& info) { return std::string(info.param); });
+
+// The story-viewer screens with their export button, drawn in a short and in two long languages: the button
+// overlaps nothing beside it and every text fits.
+class StoryScreensLook : public ::testing::TestWithParam<std::string> {
+protected:
+    StoryScreensLook() : app({}, WIDTH, HEIGHT, GetParam()), renderer(target, fonts) {
+        renderer.Attach(app.GetScene());
+        std::filesystem::create_directories(dir);
+    }
+    ~StoryScreensLook() override { app.GetScene().SetTextMeasurer(nullptr); }
+
+    void Look(const std::string& screen, const std::string& button) {
+        SCOPED_TRACE(screen);
+        app.Canvas().PushNextBodyUI(screen);
+        app.Settle();
+        app.Frames(3);
+        host::Element& exportButton = app.Require("NextBody/" + screen + "/" + button);
+        EXPECT_TRUE(exportButton.ActiveInHierarchy());
+        for (const auto& sibling : exportButton.Parent()->Children()) {
+            if (sibling.get() == &exportButton || !sibling->ActiveInHierarchy()) continue;
+            EXPECT_FALSE(exportButton.WorldRect().Overlaps(sibling->WorldRect())) << sibling->Name();
+        }
+        std::vector<host::Text*> texts;
+        app.Canvas().GetElement().GetComponentsInChildren(texts, false);
+        for (host::Text* t : texts) {
+            if (t->GetText().empty() || t->Fits()) continue;
+            ADD_FAILURE() << t->GetElement().PathFrom(&app.Canvas().GetElement()) << ": " << t->GetText();
+        }
+        renderer.Render(app.GetScene());
+        std::string error;
+        EXPECT_TRUE(target.SavePng((dir / (screen + "-" + GetParam() + ".png")).string(), &error)) << error;
+        app.Canvas().ClearNextBodiesUI();
+        app.Frames(2);
+    }
+
+    CurrentStoriesHarness app;
+    host::FontLibrary fonts;
+    host::SurfaceTarget target{WIDTH, HEIGHT};
+    host::SceneRenderer renderer;
+    std::filesystem::path dir = std::filesystem::path(ORBILAN_SCREENSHOT_DIR);
+};
+
+TEST_P(StoryScreensLook, TheExportButtonStandsClear) {
+    app.SignedInWithoutService();
+    InstagramController& s = app.Session();
+    const FollowerList viewers = People(100, 12);
+    std::vector<LikesCount> ranking;
+    for (size_t i = 0; i < viewers.size(); ++i) ranking.emplace_back(viewers[i], static_cast<int32_t>(40 - i));
+    s.orderedStoryViewers = ranking;
+    s.oldHiddenStoryViewersDD = StoredPeople(300, 12, std::chrono::system_clock::now() - 48h);
+    app.PublishRun({CurrentStory("s1", viewers, 1766000000)}, People(100, 6), People(104, 6));
+
+    Look("UsersViewedStoryMostUI", "Content/Body/Export");
+    Look("HiddenStoryViewersNotFollowersUI", "Content/Body/Export");
+    Look("RecentStoryViewersUI", "Content/Body/Export");
+    Look("ActiveStoryUI", "Content/Export");
+}
+
+INSTANTIATE_TEST_SUITE_P(ShortAndLongLanguages, StoryScreensLook, ::testing::Values("en", "de", "fr"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
 }  // namespace orbilan::test

@@ -4,7 +4,10 @@
 
 #include "StoriesHarness.h"
 #include "host/scene/RecyclingListView.h"
+#include "session/export/ListExport.h"
 #include "ui/stories/ViewerListController.h"
+#include "ui/support/ExportedFiles.h"
+#include <gmock/gmock.h>
 
 namespace orbilan::test {
 namespace {
@@ -40,6 +43,7 @@ protected:
         return counts;
     }
     bool EmptyNoticeShown() { return app.Canvas().GetCurrentNextBodyUI()->Find("Content/Body/EmptyList") != nullptr; }
+    host::Element& ExportButton() { return *app.Canvas().GetCurrentNextBodyUI()->Find("Content/Body/Export"); }
 
     StoriesHarness app;
 };
@@ -85,6 +89,7 @@ TEST_F(ViewerScreensTest, AnEmptyListShowsTheNoticeAndLeavesItsEntry) {
         ViewerListController& screen = Push(c.screen);
         EXPECT_FALSE(screen.IsFullList());
         EXPECT_TRUE(EmptyNoticeShown());
+        EXPECT_FALSE(ExportButton().ActiveInHierarchy()) << "nothing to export";
         Close();
         EXPECT_EQ(app.Entry(c.entry).GetPointText(), "7");
     }
@@ -148,6 +153,68 @@ TEST_F(ViewerScreensTest, ViewersNotFollowedAllComeAtOnce) {
     for (const auto& entry : history) EXPECT_FALSE(entry.follower->IsNewNotFollowingViewer);
     Close();
     EXPECT_EQ(app.Entry(3).GetPointText(), "100");
+}
+
+// The export of a ranking is its rows as shown, lowest first on the least-viewed screen, with their counts.
+TEST_F(ViewerScreensTest, ARankingExportsItsRowsInTheirOrderWithTheirCounts) {
+    Ranking({9, 7, 7, 3});
+    app.Session().orderedStoryViewers->at(1).user->FullName = "Lind, \"Bo\"";
+    Push("UsersViewedStoryLeastUI");
+    ASSERT_TRUE(ExportButton().ActiveInHierarchy());
+    app.Tap(ExportButton());
+    app.Frames(2);
+
+    const ExportedFiles files = TheExportIn(app.ExportFolder());
+    EXPECT_TRUE(files.csv.filename().string().starts_with("least_story_viewers-me.orbilan-")) << files.csv;
+    EXPECT_EQ(files.csvLines, (std::vector<std::string>{"id,username,full_name,private,verified,count",
+                                                         "503,viewer503,,false,false,3",
+                                                         "502,viewer502,,false,false,7",
+                                                         "501,viewer501,\"Lind, \"\"Bo\"\"\",false,false,7",
+                                                         "500,viewer500,,false,false,9"}));
+    EXPECT_EQ(files.doc["list"], "least_story_viewers");
+    ASSERT_EQ(files.doc["entries"].size(), 4u);
+    EXPECT_EQ(files.doc["entries"][2]["full_name"], "Lind, \"Bo\"");
+    EXPECT_EQ(files.doc["entries"][3]["count"], 9);
+    EXPECT_TRUE(files.doc["entries"][0]["full_name"].is_null());
+    EXPECT_EQ(app.PopUpName(), "ToastUI");
+    EXPECT_THAT(ToastText(app.Canvas()), ::testing::HasSubstr(files.csv.filename().string()));
+}
+
+// A history exports every entry in the order shown, also those not revealed yet: their marks are read off the
+// account, where they stay, as their reveal would read them. Each row has the moment its entry was stored.
+TEST_F(ViewerScreensTest, AHistoryExportsEveryEntryWithItsMomentAndMarkAndLeavesTheMarksAlone) {
+    const auto stored = std::chrono::system_clock::from_time_t(1766000000);
+    FollowerDDList history;
+    for (int i = 0; i < 30; ++i) {
+        FollowerDD entry{Viewer(1000 + i), stored + std::chrono::seconds(i)};
+        entry.follower->IsNewNotFollowerViewer = i < 25;
+        history.push_back(entry);
+    }
+    app.Session().oldHiddenStoryViewersDD = history;
+    ViewerListController& screen = Push("HiddenStoryViewersNotFollowersUI");
+    app.Frames(3);
+    ASSERT_EQ(screen.Revealed(), 22u);
+    app.Tap(ExportButton());
+    app.Frames(2);
+
+    const ExportedFiles files = TheExportIn(app.ExportFolder());
+    ASSERT_EQ(files.csvLines.size(), 31u);
+    EXPECT_EQ(files.csvLines[0], "id,username,full_name,private,verified,timestamp,new");
+    for (int i = 0; i < 30; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(files.csvLines[static_cast<size_t>(i) + 1],
+                  std::to_string(1000 + i) + ",viewer" + std::to_string(1000 + i) + ",,false,false," +
+                      Iso8601Local(stored + std::chrono::seconds(i)) + "," + (i < 25 ? "true" : "false"));
+    }
+    EXPECT_EQ(files.doc["list"], "hidden_viewers");
+    EXPECT_EQ(files.doc["entries"][23]["new"], true) << "an entry not revealed yet";
+    EXPECT_EQ(files.doc["entries"][29]["timestamp"], Iso8601Local(stored + std::chrono::seconds(29)));
+    EXPECT_THAT(ToastText(app.Canvas()), ::testing::HasSubstr(files.csv.filename().string()));
+
+    const auto& kept = app.Session().oldHiddenStoryViewersDD;
+    ASSERT_EQ(kept.size(), 30u);
+    EXPECT_EQ(std::count_if(kept.begin(), kept.end(), [](const FollowerDD& e) { return e.follower->IsNewNotFollowerViewer; }),
+              3) << "the entries not revealed keep their marks";
 }
 
 }  // namespace
