@@ -1,9 +1,12 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/render/FontLibrary.h"
 #include "host/render/RenderTarget.h"
@@ -115,43 +118,70 @@ void BM_OpenLostFollowers100000VersusOneHundred(benchmark::State& state) {
     state.counters["MiB_beyond_records_100000"] = mib[1];
 }
 
-// Leaving the screen with 10 new lost followers and 100,000 stored (the history merged and saved, the stored
-// followers' file too) against the list store's own save of the same 100,010 entries (goal: at most 2 times).
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// Leaving the screen with 10 new lost followers and 100,000 stored (the history merged and saved, the followers'
+// file of 1,010 accounts too) against the list store's own save of the same 100,010 entries into the same file,
+// which holds the 100,000 before either save as it would after the last sign-in (goal: at most 2 times). A save
+// that finds its list already in the file writes nothing, so the baseline puts the old file back first. Medians
+// of the rounds after one warm-up round, since a shared disk's flushes vary a lot.
 void BM_LeaveLostFollowers100000VersusListStoreSave(benchmark::State& state) {
-    double leaveSeconds = 0;
-    double saveSeconds = 0;
-    for (auto _ : state) {
+    constexpr int STORED = 100'000;
+    constexpr int64_t GONE = 10;
+    constexpr int64_t STAYING = 1'000;
+    std::vector<double> leaveMs;
+    std::vector<double> saveMs;
+    auto round = [&](bool keep) {
         App app;
         InstagramController& s = app.harness.Session();
-        s.oldLostFollowersDD = StoredLostFollowers(100'000);
-        for (int64_t i = 0; i < 10; ++i) {
+        s.oldLostFollowersDD = StoredLostFollowers(STORED);
+        const auto followedAt = std::chrono::system_clock::time_point{} + std::chrono::hours(24 * 365 * 40);
+        for (int64_t i = 0; i < GONE + STAYING; ++i) {
             auto account = std::make_shared<Follower>();
             account->Id = 9'000'000 + i;
-            account->Username = "gone." + std::to_string(i);
-            s.lostFollowers.push_back(account);
-            s.oldFollowersDD.push_back(FollowerDD{account, std::chrono::system_clock::time_point{}});
+            account->Username = "follower." + std::to_string(i);
+            if (i < GONE) s.lostFollowers.push_back(account);
+            s.oldFollowersDD.push_back(FollowerDD{account, followedAt - std::chrono::minutes(i)});
         }
+        const FollowerDDList storedBefore = s.oldLostFollowersDD;
+        const std::filesystem::path data = app.harness.TempDir() / "data";
+        std::filesystem::create_directories(data);
+        DiskData store(data.string(), ME, app.harness.GetLog());
+        store.SaveList(storedBefore, FileName::lost_followers);
+        store.SaveList(s.oldFollowersDD, FileName::followers);
+
         AccountListController& screen = app.Open();
         for (int i = 0; i < 10; ++i) app.Draw();
         (void)screen;
         const auto t0 = std::chrono::steady_clock::now();
         app.harness.Back();
         const auto t1 = std::chrono::steady_clock::now();
-        DiskData store((app.harness.TempDir() / "data").string(), ME, app.harness.GetLog());
-        store.SaveList(s.oldLostFollowersDD, FileName::lost_followers);
+        if (s.oldLostFollowersDD.size() != STORED + GONE) state.SkipWithError("the history was not saved");
+
+        store.SaveList(storedBefore, FileName::lost_followers);
         const auto t2 = std::chrono::steady_clock::now();
-        if (s.oldLostFollowersDD.size() != 100'010) state.SkipWithError("the history was not saved");
-        leaveSeconds += Seconds(t1 - t0);
-        saveSeconds += Seconds(t2 - t1);
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["ms_leave"] = leaveSeconds / n * 1e3;
-    state.counters["ms_list_store_save"] = saveSeconds / n * 1e3;
-    state.counters["ratio"] = leaveSeconds / saveSeconds;
+        store.SaveList(s.oldLostFollowersDD, FileName::lost_followers);
+        const auto t3 = std::chrono::steady_clock::now();
+        if (keep) {
+            leaveMs.push_back(Seconds(t1 - t0) * 1e3);
+            saveMs.push_back(Seconds(t3 - t2) * 1e3);
+        }
+    };
+    round(false);
+    for (auto _ : state) round(true);
+    const double leave = Median(leaveMs);
+    const double save = Median(saveMs);
+    state.counters["ms_leave_median"] = leave;
+    state.counters["ms_list_store_save_median"] = save;
+    state.counters["ratio"] = leave / save;
 }
 
 BENCHMARK(BM_OpenLostFollowers100000VersusOneHundred)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LeaveLostFollowers100000VersusListStoreSave)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LeaveLostFollowers100000VersusListStoreSave)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace
 }  // namespace orbilan

@@ -115,8 +115,11 @@ void DiskData::Save(const ListOf<T>& list, FileName name) const {
             return;
         }
     }
+    WriteListFile(name, EncodeList<T>(list));
+}
+
+void DiskData::WriteListFile(FileName name, const std::vector<uint8_t>& bytes) const {
     const std::string file = FilePath(name);
-    const std::vector<uint8_t> bytes = EncodeList<T>(list);
     // Every list file ends with the checksum of all before it: the same size and the same last bytes mean the
     // same list, so closing a screen that changed nothing writes nothing.
     constexpr size_t CHECKSUM_SIZE = 8;
@@ -136,6 +139,17 @@ void DiskData::Save(const ListOf<T>& list, FileName name) const {
 void DiskData::SaveList(const FollowerList& list, FileName name) const { Save<Follower>(list, name); }
 void DiskData::SaveList(const FollowerDDList& list, FileName name) const { Save<FollowerDD>(list, name); }
 void DiskData::SaveList(const StoryItemDDList& list, FileName name) const { Save<StoryItemDD>(list, name); }
+
+void DiskData::SaveList(std::span<const ListPart<FollowerDD>> parts, FileName name) const {
+    if (IsViewerHistory(name)) {
+        FollowerDDList joined;
+        for (const ListPart<FollowerDD>& part : parts) joined.insert(joined.end(), part.begin(), part.end());
+        Save<FollowerDD>(joined, name);
+        return;
+    }
+    CheckRecordType(name, RecordType::FollowerDD);
+    WriteListFile(name, EncodeList<FollowerDD>(parts));
+}
 
 template FollowerList DiskData::LoadList<Follower>(FileName) const;
 template FollowerDDList DiskData::LoadList<FollowerDD>(FileName) const;

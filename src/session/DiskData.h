@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "host/platform/Log.h"
@@ -39,10 +40,13 @@ public:
     void SaveList(const FollowerList& list, FileName name) const;
     void SaveList(const FollowerDDList& list, FileName name) const;
     void SaveList(const StoryItemDDList& list, FileName name) const;
+    // The list made of these parts joined in order, saved exactly as the joined list would be.
+    void SaveList(std::span<const ListPart<FollowerDD>> parts, FileName name) const;
 
 private:
     template <typename T>
     void Save(const ListOf<T>& list, FileName name) const;
+    void WriteListFile(FileName name, const std::vector<uint8_t>& bytes) const;
 
     std::string path_;
     int64_t userId_;

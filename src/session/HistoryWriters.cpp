@@ -1,28 +1,119 @@
 #include "session/HistoryWriters.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
+#include <vector>
 
 #include "absl/container/flat_hash_set.h"
 
 namespace orbilan {
 namespace {
 
+using Part = ListPart<FollowerDD>;
+using IdSet = absl::flat_hash_set<int64_t>;
+
 bool IsNewestFirst(const FollowerDDList& list) {
     return std::is_sorted(list.begin(), list.end(),
                           [](const FollowerDD& a, const FollowerDD& b) { return a.timestamp > b.timestamp; });
 }
 
-// The history with the accounts stamped and merged in, newest first like the file. A stored history is kept
-// newest first, so the new entries usually just go in front; anything else gets the stable sort.
-FollowerDDList Stamped(const FollowerList& accounts, std::chrono::system_clock::time_point moment,
-                       const FollowerDDList& history) {
-    FollowerDDList merged;
-    merged.reserve(history.size() + accounts.size());
-    for (const auto& account : accounts) merged.push_back(FollowerDD{account, moment});
-    merged.insert(merged.end(), history.begin(), history.end());
-    const bool inOrder = history.empty() || (moment >= history.front().timestamp && IsNewestFirst(history));
-    return inOrder ? merged : HistoryWriters::NewestFirst(merged);
+FollowerDDList StampedEntries(const FollowerList& accounts, std::chrono::system_clock::time_point moment) {
+    FollowerDDList entries;
+    entries.reserve(accounts.size());
+    for (const auto& account : accounts) entries.push_back(FollowerDD{account, moment});
+    return entries;
 }
+
+IdSet IdsOf(const FollowerList& accounts) {
+    IdSet ids;
+    ids.reserve(accounts.size());
+    for (const auto& account : accounts) ids.insert(account->Id);
+    return ids;
+}
+
+// A history with new entries stamped in front, newest first like its file. Histories only grow, so the usual
+// case, a history already newest first and no newer than the new entries, is saved from the history itself and
+// takes the entries in front afterwards; anything else is sorted once as a whole.
+class Prepended {
+public:
+    Prepended(FollowerDDList added, const FollowerDDList& history) : added_(std::move(added)) {
+        const bool inOrder = history.empty() || added_.empty() ||
+                             (added_.front().timestamp >= history.front().timestamp && IsNewestFirst(history));
+        if (inOrder) {
+            parts_ = {Part(added_), Part(history)};
+            return;
+        }
+        sorted_.reserve(history.size() + added_.size());
+        sorted_.insert(sorted_.end(), added_.begin(), added_.end());
+        sorted_.insert(sorted_.end(), history.begin(), history.end());
+        sorted_ = HistoryWriters::NewestFirst(sorted_);
+        parts_ = {Part(sorted_)};
+        wholeSorted_ = true;
+    }
+    Prepended(const Prepended&) = delete;
+    Prepended& operator=(const Prepended&) = delete;
+
+    std::span<const Part> Parts() const { return parts_; }
+
+    // Once every file of the save is written.
+    void ApplyTo(FollowerDDList& history) && {
+        if (wholeSorted_) {
+            history = std::move(sorted_);
+            return;
+        }
+        history.insert(history.begin(), std::make_move_iterator(added_.begin()),
+                       std::make_move_iterator(added_.end()));
+    }
+
+private:
+    FollowerDDList added_;
+    FollowerDDList sorted_;
+    bool wholeSorted_ = false;
+    std::vector<Part> parts_;
+};
+
+// A list without the entries of some accounts, newest first. Saved from the runs between the dropped entries,
+// then erased in place, so a long list is not copied for the few accounts that leave it.
+class Dropped {
+public:
+    Dropped(const IdSet& ids, const FollowerDDList& list) : ids_(ids) {
+        if (!IsNewestFirst(list)) {
+            for (const auto& entry : list) {
+                if (!ids_.contains(entry.follower->Id)) sorted_.push_back(entry);
+            }
+            sorted_ = HistoryWriters::NewestFirst(sorted_);
+            parts_ = {Part(sorted_)};
+            wholeSorted_ = true;
+            return;
+        }
+        auto runStart = list.begin();
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if (!ids_.contains(it->follower->Id)) continue;
+            if (it != runStart) parts_.emplace_back(runStart, it);
+            runStart = std::next(it);
+        }
+        if (runStart != list.end()) parts_.emplace_back(runStart, list.end());
+    }
+    Dropped(const Dropped&) = delete;
+    Dropped& operator=(const Dropped&) = delete;
+
+    std::span<const Part> Parts() const { return parts_; }
+
+    void ApplyTo(FollowerDDList& list) && {
+        if (wholeSorted_) {
+            list = std::move(sorted_);
+            return;
+        }
+        std::erase_if(list, [&](const FollowerDD& entry) { return ids_.contains(entry.follower->Id); });
+    }
+
+private:
+    const IdSet& ids_;
+    FollowerDDList sorted_;
+    bool wholeSorted_ = false;
+    std::vector<Part> parts_;
+};
 
 }  // namespace
 
@@ -37,55 +128,50 @@ void HistoryWriters::SaveNewFollowers(FollowerList& newFollowers, FollowerDDList
                                       FollowerDDList& oldFollowersDD) const {
     if (newFollowers.empty()) return;
     const auto moment = clock_.Now();
-    FollowerDDList newHistory = Stamped(newFollowers, moment, oldNewFollowersDD);
-    FollowerDDList followers = Stamped(newFollowers, moment, oldFollowersDD);
+    Prepended newHistory(StampedEntries(newFollowers, moment), oldNewFollowersDD);
+    Prepended followers(StampedEntries(newFollowers, moment), oldFollowersDD);
 
-    store_.SaveList(newHistory, FileName::new_followers);
-    store_.SaveList(followers, FileName::followers);
+    store_.SaveList(newHistory.Parts(), FileName::new_followers);
+    store_.SaveList(followers.Parts(), FileName::followers);
 
-    oldNewFollowersDD = std::move(newHistory);
-    oldFollowersDD = std::move(followers);
+    std::move(newHistory).ApplyTo(oldNewFollowersDD);
+    std::move(followers).ApplyTo(oldFollowersDD);
     newFollowers.clear();
 }
 
 void HistoryWriters::SaveLostFollowers(FollowerList& lostFollowers, FollowerDDList& oldLostFollowersDD,
                                        FollowerDDList& oldFollowersDD) const {
     if (lostFollowers.empty()) return;
-    const auto moment = clock_.Now();
-    FollowerDDList lostHistory = Stamped(lostFollowers, moment, oldLostFollowersDD);
+    Prepended lostHistory(StampedEntries(lostFollowers, clock_.Now()), oldLostFollowersDD);
+    const IdSet lostIds = IdsOf(lostFollowers);
+    Dropped followers(lostIds, oldFollowersDD);
 
-    absl::flat_hash_set<int64_t> lostIds;
-    lostIds.reserve(lostFollowers.size());
-    for (const auto& account : lostFollowers) lostIds.insert(account->Id);
-    FollowerDDList followers;
-    followers.reserve(oldFollowersDD.size());
-    for (const auto& entry : oldFollowersDD) {
-        if (!lostIds.contains(entry.follower->Id)) followers.push_back(entry);
-    }
-    if (!IsNewestFirst(followers)) followers = NewestFirst(followers);
+    store_.SaveList(lostHistory.Parts(), FileName::lost_followers);
+    store_.SaveList(followers.Parts(), FileName::followers);
 
-    store_.SaveList(lostHistory, FileName::lost_followers);
-    store_.SaveList(followers, FileName::followers);
-
-    oldLostFollowersDD = std::move(lostHistory);
-    oldFollowersDD = std::move(followers);
+    std::move(lostHistory).ApplyTo(oldLostFollowersDD);
+    std::move(followers).ApplyTo(oldFollowersDD);
     lostFollowers.clear();
 }
 
 void HistoryWriters::SaveBlockedUsers(FollowerList& newBlockedUsers, FollowerDDList& oldBlockUsersDD) const {
     if (newBlockedUsers.empty()) return;
-    // One entry per account: an account already stored, or listed twice, is stored once.
-    absl::flat_hash_set<int64_t> storedIds;
-    storedIds.reserve(oldBlockUsersDD.size() + newBlockedUsers.size());
-    for (const auto& entry : oldBlockUsersDD) storedIds.insert(entry.follower->Id);
+    // One entry per account: an account already stored, or listed twice, is stored once. The few listed ids are
+    // looked up while the long history is read once, instead of hashing the whole history.
+    IdSet listed;
     FollowerList added;
     for (const auto& account : newBlockedUsers) {
-        if (storedIds.insert(account->Id).second) added.push_back(account);
+        if (listed.insert(account->Id).second) added.push_back(account);
     }
+    IdSet stored;
+    for (const auto& entry : oldBlockUsersDD) {
+        if (listed.contains(entry.follower->Id)) stored.insert(entry.follower->Id);
+    }
+    std::erase_if(added, [&](const FollowerPtr& account) { return stored.contains(account->Id); });
     if (!added.empty()) {
-        FollowerDDList blockedHistory = Stamped(added, clock_.Now(), oldBlockUsersDD);
-        store_.SaveList(blockedHistory, FileName::block_users);
-        oldBlockUsersDD = std::move(blockedHistory);
+        Prepended blockedHistory(StampedEntries(added, clock_.Now()), oldBlockUsersDD);
+        store_.SaveList(blockedHistory.Parts(), FileName::block_users);
+        std::move(blockedHistory).ApplyTo(oldBlockUsersDD);
     }
     newBlockedUsers.clear();
 }

@@ -297,16 +297,28 @@ std::shared_ptr<Follower> ReadAccountRecord(std::span<const uint8_t> bytes, size
 
 template <typename T>
 std::vector<uint8_t> EncodeList(const ListOf<T>& list) {
+    const ListPart<T> whole(list);
+    return EncodeList<T>(std::span(&whole, 1));
+}
+
+template <typename T>
+std::vector<uint8_t> EncodeList(std::span<const ListPart<T>> parts) {
     size_t size = HEADER_SIZE + CHECKSUM_SIZE;
-    for (const auto& entry : list) size += RecordSize(entry);
+    uint64_t count = 0;
+    for (const ListPart<T>& part : parts) {
+        count += part.size();
+        for (const auto& entry : part) size += RecordSize(entry);
+    }
     std::vector<uint8_t> bytes;
     bytes.resize(size);
     Writer out(bytes.data());
     out.Bytes(MAGIC, sizeof MAGIC);
     out.Fixed<uint16_t>(VERSION);
     out.Fixed<uint16_t>(static_cast<uint16_t>(ListTraits<T>::type));
-    out.Fixed<uint64_t>(list.size());
-    for (const auto& entry : list) WriteRecord(out, entry);
+    out.Fixed<uint64_t>(count);
+    for (const ListPart<T>& part : parts) {
+        for (const auto& entry : part) WriteRecord(out, entry);
+    }
     out.Fixed<uint64_t>(ListChecksum(std::span(bytes.data(), size - CHECKSUM_SIZE)));
     return bytes;
 }
@@ -341,6 +353,9 @@ ListOf<T> DecodeList(std::span<const uint8_t> bytes) {
 template std::vector<uint8_t> EncodeList<Follower>(const FollowerList&);
 template std::vector<uint8_t> EncodeList<FollowerDD>(const FollowerDDList&);
 template std::vector<uint8_t> EncodeList<StoryItemDD>(const StoryItemDDList&);
+template std::vector<uint8_t> EncodeList<Follower>(std::span<const ListPart<Follower>>);
+template std::vector<uint8_t> EncodeList<FollowerDD>(std::span<const ListPart<FollowerDD>>);
+template std::vector<uint8_t> EncodeList<StoryItemDD>(std::span<const ListPart<StoryItemDD>>);
 template FollowerList DecodeList<Follower>(std::span<const uint8_t>);
 template FollowerDDList DecodeList<FollowerDD>(std::span<const uint8_t>);
 template StoryItemDDList DecodeList<StoryItemDD>(std::span<const uint8_t>);

@@ -62,6 +62,15 @@ uint64_t ListChecksum(std::span<const uint8_t> bytes);
 template <typename T>
 std::vector<uint8_t> EncodeList(const ListOf<T>& list);
 
+// A run of a list's entries. A list may be encoded from several parts joined in order, exactly as the joined
+// list would be, so that putting a few entries in front of a long history or dropping a few from it needs no
+// copy of the history before it is saved.
+template <typename T>
+using ListPart = std::span<const typename ListOf<T>::value_type>;
+
+template <typename T>
+std::vector<uint8_t> EncodeList(std::span<const ListPart<T>> parts);
+
 // Throws ListFormatError naming what is wrong; never reads outside bytes.
 template <typename T>
 ListOf<T> DecodeList(std::span<const uint8_t> bytes);

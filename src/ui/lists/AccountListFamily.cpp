@@ -150,18 +150,16 @@ std::optional<DashboardCount> RunClosingWork(const AccountListSnapshot& snapshot
                 session.SaveBlockedUsers(snapshot.listedCurrent);
                 return DashboardCount{Tab::Analysis, 2, CountOf(session.oldBlockUsersDD.size())};
             case AccountListKind::ProfileViewers: {
-                FollowerList allProfileViewers = Accounts(snapshot);
                 session.newProfileViewers = 0;
-                session.oldProfileViewersDD = allProfileViewers;
-                SaveOrLog(session, allProfileViewers, FileName::profile_viewers, log);
-                return DashboardCount{Tab::Analysis, 4, CountOf(allProfileViewers.size())};
+                session.oldProfileViewersDD = Accounts(snapshot);
+                SaveOrLog(session, session.oldProfileViewersDD, FileName::profile_viewers, log);
+                return DashboardCount{Tab::Analysis, 4, CountOf(session.oldProfileViewersDD.size())};
             }
             case AccountListKind::SecretAdmirers: {
-                FollowerList secretAdmirers = Accounts(snapshot);
                 session.newSecretAdmirers = 0;
-                session.oldSecretAdmirersDD = secretAdmirers;
-                SaveOrLog(session, secretAdmirers, FileName::secret_admirers, log);
-                return DashboardCount{Tab::Engagement, 3, CountOf(secretAdmirers.size())};
+                session.oldSecretAdmirersDD = Accounts(snapshot);
+                SaveOrLog(session, session.oldSecretAdmirersDD, FileName::secret_admirers, log);
+                return DashboardCount{Tab::Engagement, 3, CountOf(session.oldSecretAdmirersDD.size())};
             }
             case AccountListKind::NotFollowingBack:
             case AccountListKind::NotFollowingYouBack:

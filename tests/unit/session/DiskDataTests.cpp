@@ -1,5 +1,6 @@
 #include "session/DiskData.h"
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -216,6 +217,41 @@ TEST_F(DiskDataTest, SaveReplacesTheWholeList) {
     store.SaveList(testing_support::Entries({1, 2, 3}), FileName::new_followers);
     store.SaveList(testing_support::Entries({4}), FileName::new_followers);
     EXPECT_EQ(testing_support::Ids(store.LoadList<FollowerDD>(FileName::new_followers)), (std::vector<int64_t>{4}));
+}
+
+// A list saved from parts must be the very file its joined list makes, whatever the runs look like.
+TEST_F(DiskDataTest, AListSavedFromPartsIsTheFileOfTheJoinedList) {
+    FollowerDDList entries;
+    for (const auto& account : VariedAccounts()) entries.push_back(FollowerDD{account, {}});
+    for (size_t i = 0; i < entries.size(); ++i) entries[i].timestamp += std::chrono::hours(i);
+    const std::span<const FollowerDD> all(entries);
+    const FollowerDDList none;
+    struct Case {
+        const char* name;
+        std::vector<ListPart<FollowerDD>> parts;
+    };
+    const Case cases[] = {
+        {"no part", {}},
+        {"one empty part", {ListPart<FollowerDD>(none)}},
+        {"the whole list", {all}},
+        {"a few in front", {all.first(2), all.subspan(2)}},
+        {"runs around dropped entries", {all.first(3), all.subspan(4, 5), all.subspan(10)}},
+        {"empty runs between", {ListPart<FollowerDD>(none), all.first(1), ListPart<FollowerDD>(none), all.last(1)}},
+    };
+    DiskData store = Store();
+    for (const Case& c : cases) {
+        FollowerDDList joined;
+        for (const auto& part : c.parts) joined.insert(joined.end(), part.begin(), part.end());
+        for (FileName name : {FileName::lost_followers, FileName::hidden_viewers}) {
+            SCOPED_TRACE(std::string(c.name) + " in " + std::string(FileNameText(name)));
+            store.SaveList(c.parts, name);
+            const std::vector<uint8_t> fromParts = ReadBytes(store.FilePath(name));
+            std::filesystem::remove(store.FilePath(name));
+            store.SaveList(joined, name);
+            EXPECT_EQ(fromParts, ReadBytes(store.FilePath(name)));
+            std::filesystem::remove(store.FilePath(name));
+        }
+    }
 }
 
 TEST_F(DiskDataTest, FailedSaveThrowsAndLeavesNoFile) {

@@ -66,6 +66,54 @@ TEST_F(HistoryWritersTest, LostFollowersLeaveEveryStoredEntryWithTheirId) {
     EXPECT_EQ(Ids(Stored(FileName::followers)), (Ids_{1, 3}));
 }
 
+// Where the leaving accounts sit in the stored followers decides the runs the followers' file is written from.
+TEST_F(HistoryWritersTest, LostFollowersLeaveTheFollowersFileWhereverTheySit) {
+    struct Case {
+        const char* name;
+        std::vector<int64_t> followers;
+        Ids_ kept;
+    };
+    const Case cases[] = {
+        {"first", {2, 1, 3}, {1, 3}},
+        {"last two together", {1, 3, 2, 9}, {1, 3}},
+        {"every other", {2, 1, 9, 3, 2}, {1, 3}},
+        {"all of them", {9, 2}, {}},
+        {"none of them", {1, 3}, {1, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FollowerList lost = Accounts({2, 9});
+        FollowerDDList oldLost;
+        FollowerDDList oldFollowers;
+        for (size_t i = 0; i < c.followers.size(); ++i) {
+            oldFollowers.push_back(FollowerDD{Account(c.followers[i]), earlier - std::chrono::minutes(i)});
+        }
+        writers.SaveLostFollowers(lost, oldLost, oldFollowers);
+        EXPECT_EQ(Ids(oldFollowers), c.kept);
+        EXPECT_EQ(Ids(Stored(FileName::followers)), c.kept);
+        EXPECT_EQ(Ids(Stored(FileName::lost_followers)), (Ids_{2, 9}));
+    }
+}
+
+// The second file of a save failing must leave memory as it was, or leaving again would store the accounts twice.
+TEST_F(HistoryWritersTest, AFailedFollowersFileChangesNeitherHistoryInMemory) {
+    std::filesystem::create_directory(store.FilePath(FileName::followers));
+    FollowerList gone = Accounts({2});
+    FollowerList arrived = Accounts({7});
+    FollowerDDList oldLost = Entries({8}, earlier);
+    FollowerDDList oldNew = Entries({6}, earlier);
+    FollowerDDList oldFollowers = Entries({1, 2}, earlier);
+
+    EXPECT_THROW(writers.SaveLostFollowers(gone, oldLost, oldFollowers), std::system_error);
+    EXPECT_THROW(writers.SaveNewFollowers(arrived, oldNew, oldFollowers), std::system_error);
+
+    EXPECT_EQ(Ids(gone), (Ids_{2}));
+    EXPECT_EQ(Ids(arrived), (Ids_{7}));
+    EXPECT_EQ(Ids(oldLost), (Ids_{8}));
+    EXPECT_EQ(Ids(oldNew), (Ids_{6}));
+    EXPECT_EQ(Ids(oldFollowers), (Ids_{1, 2}));
+}
+
 TEST_F(HistoryWritersTest, BlockedUsersGoOnlyToTheBlockedHistory) {
     FollowerList newBlocked = Accounts({5});
     FollowerDDList oldBlocked = Entries({4}, earlier);
