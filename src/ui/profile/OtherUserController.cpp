@@ -1,13 +1,20 @@
 #include "ui/profile/OtherUserController.h"
 
+#include <algorithm>
 #include <exception>
+#include <utility>
+#include <vector>
 
 #include "host/scene/Element.h"
 #include "host/scene/Image.h"
+#include "host/scene/LayoutGroup.h"
 #include "host/scene/RecyclingListView.h"
 #include "host/scene/Text.h"
+#include "session/AccountHistory.h"
 #include "session/InstagramController.h"
 #include "ui/localization/LocalizationManager.h"
+#include "ui/localization/LocalizedText.h"
+#include "ui/profile/HistorySection.h"
 #include "ui/profile/PostViews.h"
 #include "ui/profile/ProfileStatistics.h"
 #include "ui/shell/CanvasController.h"
@@ -18,6 +25,22 @@ namespace {
 
 constexpr const char* LOADING_POPUP = "LoadingScreenUI";
 constexpr const char* UNKNOWN_NUMBER = "?";
+// Between the history section and what follows it, as between the statistics and the posts' heading.
+constexpr float HISTORY_GAP = 16.0f;
+// Between a history row's label and its value.
+constexpr float HISTORY_COLUMN_GAP = 12.0f;
+
+// Moves an element down by `distance`: the whole of it when its top and bottom hang from the same anchor, only
+// its top edge when it stretches to the bottom of the screen.
+void MoveDown(host::Element& element, float distance) {
+    host::RectTransform& rect = element.Rect();
+    if (rect.anchorMin.y == rect.anchorMax.y) {
+        rect.anchoredPosition.y -= distance;
+    } else {
+        const host::Vector2 top = rect.OffsetMax();
+        rect.SetOffsetMax({top.x, top.y - distance});
+    }
+}
 
 }  // namespace
 
@@ -39,6 +62,13 @@ void OtherUserController::Register(host::ControllerRegistry& registry) {
         .Field("userPrivate", &OtherUserController::userPrivate)
         .Field("loading", &OtherUserController::loading)
         .Field("userUnavailable", &OtherUserController::userUnavailable)
+        .Field("historySection", &OtherUserController::historySection)
+        .Field("historyTitleText", &OtherUserController::historyTitleText)
+        .Field("historyFollowedText", &OtherUserController::historyFollowedText)
+        .Field("historyLeftText", &OtherUserController::historyLeftText)
+        .Field("historyBlockedText", &OtherUserController::historyBlockedText)
+        .Field("historyStoriesText", &OtherUserController::historyStoriesText)
+        .Field("belowHistory", &OtherUserController::belowHistory)
         .Method("ClickOpenPopUp", &OtherUserController::ClickOpenPopUp);
 }
 
@@ -70,6 +100,7 @@ void OtherUserController::Start() {
     if (followingInfoImage) followingInfoImage->SetActive(false);
     if (userPrivate) userPrivate->SetActive(false);
     if (userUnavailable) userUnavailable->SetActive(false);
+    if (historySection) historySection->SetActive(false);
     if (loading) loading->SetActive(true);
     if (scrollRect) grid_.Attach(*scrollRect);
     started_ = true;
@@ -110,6 +141,8 @@ host::Routine OtherUserController::LoadUserData(std::string username) {
         co_return;
     }
     user = std::move(fetched);
+    // Before the profile's texts: those drop the private notice or the spinner, which the section moves.
+    ShowHistory();
     ShowUserData();
     CloseLoadingPopUp();
     if (!user->IsPrivate || user->FollowedByViewer) pager_->StartLoadFirstMedias();
@@ -157,6 +190,62 @@ void OtherUserController::ShowUserData() {
         if (averageLikesNumberText) averageLikesNumberText->SetText(UNKNOWN_NUMBER);
     }
     if (followerRatioNumberText) followerRatioNumberText->SetText(ratio);
+}
+
+void OtherUserController::ShowHistory() {
+    if (!historySection || historySection->ActiveSelf()) return;
+    IScreenServices& services = IScreenServices::Of(*this);
+    const AccountHistory history = HistoryWith(user->Id, services.Session());
+    if (history.Empty()) return;
+    LocalizationManager& localization = services.Localization();
+    ShowHistoryTexts(user->Username.value_or(""),
+                     HistoryTexts(history, localization.GetCurrentLanguageLocalizationSufix(),
+                                  localization.GetLocalizedValue("OTHERUSER_UI.HISTORY_LAST_STORY")));
+}
+
+void OtherUserController::ShowHistoryTexts(const std::string& username, const HistorySectionTexts& texts) {
+    if (!historySection) return;
+    LocalizationManager& localization = IScreenServices::Of(*this).Localization();
+    if (historyTitleText) historyTitleText->SetText(localization.GetLocalizedValue("OTHERUSER_UI.HISTORY_TITLE") + username);
+    const std::pair<host::Text*, const std::string*> rows[] = {{historyFollowedText, &texts.followed},
+                                                               {historyLeftText, &texts.left},
+                                                               {historyBlockedText, &texts.blocked},
+                                                               {historyStoriesText, &texts.stories}};
+    // The labels' column is as wide as the longest shown label of this language needs; the values get the rest.
+    std::vector<std::pair<host::Element*, host::Text*>> shown;
+    float labelWidth = 0.0f;
+    for (const auto& [value, text] : rows) {
+        if (!value) continue;
+        value->SetText(*text);
+        host::Element* row = value->GetElement().Parent();
+        if (!row) continue;
+        row->SetActive(!text->empty());
+        if (text->empty()) continue;
+        std::vector<host::Text*> labels;
+        row->GetComponentsInChildren(labels);
+        for (host::Text* label : labels) {
+            if (label == value) continue;
+            // A hidden label has not been filled in yet; it is measured with the text it will have.
+            if (const auto* localized = label->GetElement().GetComponent<LocalizedText>()) {
+                label->SetText(localization.GetLocalizedValue(localized->key));
+            }
+            labelWidth = std::max(labelWidth, label->PreferredSize().x);
+            shown.emplace_back(&label->GetElement(), value);
+        }
+    }
+    for (const auto& [label, value] : shown) {
+        label->Rect().sizeDelta.x = labelWidth;
+        value->GetElement().Rect().SetOffsetMin({labelWidth + HISTORY_COLUMN_GAP, 0.0f});
+    }
+    const bool wasShown = historySection->ActiveSelf();
+    historySection->SetActive(true);
+    if (wasShown) return;  // what follows has made room already
+    // The section is as tall as its shown rows; what follows it makes room now, not at the next layout.
+    if (auto* column = historySection->GetComponent<host::VerticalLayoutGroup>()) column->ApplyLayout();
+    const float height = historySection->Rect().SizeIn(historySection->ParentRect().Size()).y;
+    for (host::Element* element : belowHistory) {
+        if (element) MoveDown(*element, height + HISTORY_GAP);
+    }
 }
 
 void OtherUserController::ShowUnavailable() {

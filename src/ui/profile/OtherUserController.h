@@ -3,10 +3,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/async/Routine.h"
 #include "host/platform/PictureLoader.h"
 #include "service/models/User.h"
+#include "ui/profile/HistorySection.h"
 #include "ui/profile/OtherUserPager.h"
 #include "ui/profile/PostGrid.h"
 #include "ui/shell/NextBodyBehaviour.h"
@@ -49,6 +51,16 @@ public:
     host::Element* loading = nullptr;
     // Shown instead of the profile when the account cannot be fetched.
     host::Element* userUnavailable = nullptr;
+    // "Your history with NAME", from the stored histories; hidden when they hold nothing of the account. Each
+    // value's parent is its row, hidden when the value is empty.
+    host::Element* historySection = nullptr;
+    host::Text* historyTitleText = nullptr;
+    host::Text* historyFollowedText = nullptr;
+    host::Text* historyLeftText = nullptr;
+    host::Text* historyBlockedText = nullptr;
+    host::Text* historyStoriesText = nullptr;
+    // What sits under the section's place; moved down by the section's height when it is shown.
+    std::vector<host::Element*> belowHistory;
 
     void Awake() override;
     void Start() override;
@@ -56,6 +68,8 @@ public:
     void OnDestroy() override;
 
     void SetData(const std::string& username);
+    // Fills and shows the history section (rows with an empty value hidden) and moves what follows it down.
+    void ShowHistoryTexts(const std::string& username, const HistorySectionTexts& texts);
     void ClickOpenPopUp(const std::string& name);
 
     const std::optional<User>& GetUser() const { return user; }
@@ -69,6 +83,7 @@ public:
 private:
     host::Routine LoadUserData(std::string username);
     void ShowUserData();
+    void ShowHistory();
     void ShowUnavailable();
     void FirstMediasLoaded(const Page<Media>& first);
     void ShowStatistics(const Page<Media>& first);

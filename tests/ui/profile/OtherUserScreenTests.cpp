@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "SimProfiles.h"
+#include "StoredHistories.h"
 #include "ui/profile/OtherUserController.h"
 
 namespace orbilan::test {
@@ -147,6 +150,62 @@ TEST_F(OtherUserScreenTest, AFailingPageShowsOneErrorAndTheScreenGoesOn) {
     ASSERT_TRUE(Until([&] { return screen.Grid().Count() == 50; }));
     EXPECT_EQ(app->PopUpName(), "ErrorUI") << "the error stays until the user closes it";
     EXPECT_EQ(app->Captured().Count("GetMediasByUserId() Errors 3"), 1u);
+}
+
+std::map<sim::Endpoint, size_t> RequestsByEndpoint(const sim::Simulator& simulator) {
+    std::map<sim::Endpoint, size_t> counts;
+    for (const auto& request : simulator.Requests()) ++counts[request.endpoint];
+    return counts;
+}
+
+TEST_F(OtherUserScreenTest, YourHistoryWithAnAccountThatFollowedLeftCameBackAndViewedStories) {
+    // Opened first without any history: what the screen asks by itself, and where the posts begin.
+    simulator.ClearRequests();
+    OtherUserController& before = Open("fan.two");
+    ASSERT_TRUE(Until([&] { return before.Grid().Count() == 21 && PageRequests(302) == 3; }));
+    app->Run(1.0);
+    EXPECT_FALSE(Find("History")->ActiveSelf()) << "no history: nothing extra";
+    const auto asked = RequestsByEndpoint(simulator);
+    const host::Rect headingAlone = Find("PostsHeading")->WorldRect();
+    app->Back();
+    app->Settle();
+
+    StoreHistoriesOfTheProfiles(app->Session());
+
+    simulator.ClearRequests();
+    OtherUserController& screen = Open("fan.two");
+    ASSERT_TRUE(Until([&] { return screen.Grid().Count() == 21 && PageRequests(302) == 3; }));
+    app->Run(1.0);
+    ASSERT_TRUE(Find("History")->ActiveSelf());
+    EXPECT_EQ(Text("History/Title"), "Your history with fan.two");
+    EXPECT_EQ(Text("History/Followed/Label"), "Followed you");
+    EXPECT_EQ(Text("History/Followed/Value"), "9 Jun 2026, 3 Mar 2026");
+    EXPECT_EQ(Text("History/Left/Value"), "20 Apr 2026");
+    EXPECT_FALSE(Find("History/Blocked")->ActiveSelf()) << "it never blocked the user";
+    EXPECT_EQ(Text("History/Stories/Value"), "3, last on 14 Jul 2026");
+    for (const auto& [endpoint, count] : RequestsByEndpoint(simulator)) {
+        EXPECT_LE(count, asked.contains(endpoint) ? asked.at(endpoint) : 0u) << sim::ToString(endpoint);
+    }
+    // What follows the section starts below it.
+    const host::Rect history = Find("History")->WorldRect();
+    const host::Rect heading = Find("PostsHeading")->WorldRect();
+    EXPECT_LT(heading.y + heading.height, history.y);
+    EXPECT_LT(heading.y, headingAlone.y);
+    EXPECT_LE(Find("Grid")->WorldRect().y + Find("Grid")->WorldRect().height, heading.y + 1.0f);
+    app->Back();
+    app->Settle();
+
+    // Another account in the same histories has its own section; one absent from them has none.
+    ASSERT_TRUE(Loaded(Open("mutual.one")));
+    EXPECT_EQ(Text("History/Title"), "Your history with mutual.one");
+    EXPECT_EQ(Text("History/Followed/Value"), "5 Jan 2026");
+    EXPECT_EQ(Text("History/Left/Value"), "1 May 2026");
+    EXPECT_EQ(Text("History/Blocked/Value"), "2 Feb 2026");
+    EXPECT_EQ(Text("History/Stories/Value"), "2, last on 1 Aug 2026");
+    app->Back();
+    app->Settle();
+    ASSERT_TRUE(Loaded(Open("idol.three")));
+    EXPECT_FALSE(Find("History")->ActiveSelf());
 }
 
 }  // namespace

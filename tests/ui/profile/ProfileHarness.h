@@ -44,6 +44,9 @@ class ProfileHarness : public AppHarness {
 public:
     explicit ProfileHarness(const std::string& serviceOrigin = {}, std::shared_ptr<host::IGallery> gallery = {})
         : AppHarness(Options(serviceOrigin, std::move(gallery))) {}
+    // Signed in to the service at `serviceOrigin` on a phone of the given size in the given language.
+    ProfileHarness(const std::string& serviceOrigin, int screenWidth, int screenHeight, const std::string& language)
+        : AppHarness(Options(serviceOrigin, {}, screenWidth, screenHeight, language)) {}
     // A phone of the given size in the given language, with no service.
     ProfileHarness(int screenWidth, int screenHeight, const std::string& language)
         : AppHarness(Options({}, {}, screenWidth, screenHeight, language)) {}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,7 +11,10 @@
 #include "host/render/TtfTextMeasurer.h"
 #include "host/scene/Text.h"
 #include "session/InstagramController.h"
+#include "ui/localization/DateText.h"
 #include "ui/localization/LanguageHelper.h"
+#include "ui/profile/HistorySection.h"
+#include "ui/profile/OtherUserController.h"
 #include "ui/profile/PostController.h"
 
 namespace orbilan::test {
@@ -88,6 +93,32 @@ TEST_P(ProfileLayout, EveryProfileScreenFits) {
         Show("Content/Private", true);
         Check(std::string("OtherUserUI, private, ") + relation);
     }
+    // The history section with every row and the widest dates of the language: two-digit days in its longest
+    // month names, and a long list.
+    std::vector<AccountHistory::Moment> widest;
+    for (int month = 0; month < 12; ++month) {
+        std::tm day{};
+        day.tm_year = 2026 - 1900;
+        day.tm_mon = month;
+        day.tm_mday = 28;
+        day.tm_hour = 12;
+        day.tm_isdst = -1;
+        widest.push_back(std::chrono::system_clock::from_time_t(std::mktime(&day)));
+    }
+    const host::Text& value = *app->Top().Find("Content/History/Followed/Value")->GetComponent<host::Text>();
+    const auto width = [&](AccountHistory::Moment m) {
+        return measurer.Measure(LocalDateText(m, GetParam()), value.fontSize, value.fontStyle, 0).width;
+    };
+    std::sort(widest.begin(), widest.end(), [&](auto a, auto b) { return width(a) < width(b); });
+    widest.insert(widest.begin(), 89, widest.front());  // shown as "+99"
+    AccountHistory history;
+    history.newFollower = history.lostFollower = history.blockedUser = widest;
+    history.storiesViewed = 99'999;
+    history.lastStoryViewed = widest.back();
+    Show("Content/Private", true);
+    app->TopController<OtherUserController>().ShowHistoryTexts(
+        "lena.hoffmann", HistoryTexts(history, GetParam(), Text("OTHERUSER_UI.HISTORY_LAST_STORY")));
+    Check("OtherUserUI, history");
     canvas.ClearNextBodiesUI();
 
     canvas.PushNextBodyUI("PostsLikedMostLeastUI");

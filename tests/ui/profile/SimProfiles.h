@@ -55,7 +55,7 @@ class SimProfileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         simulator.Start();
-        app = std::make_unique<ProfileHarness>(simulator.Origin(), Gallery());
+        app = MakeHarness();
         bool signedIn = false;
         host::Start(
             [](InstagramController& session, bool* done) -> host::Task<void> {
@@ -68,6 +68,9 @@ protected:
         ASSERT_TRUE(Until([&] { return app->Canvas().LoadingFixed().GetStep() >= 6; })) << app->Captured().AllText();
         ASSERT_TRUE(Until([&] { return app->Captured().Contains(">>> GetMyMedias() 12"); })) << app->Captured().AllText();
         app->Frames(3);
+    }
+    virtual std::unique_ptr<ProfileHarness> MakeHarness() {
+        return std::make_unique<ProfileHarness>(simulator.Origin(), Gallery());
     }
     virtual std::shared_ptr<host::IGallery> Gallery() { return nullptr; }
 

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "ui/localization/DateText.h"
+#include "ui/profile/HistorySection.h"
+
+namespace orbilan {
+namespace {
+
+using Moment = AccountHistory::Moment;
+
+// Noon of a day in the device's time zone.
+Moment LocalNoon(int year, int month, int day) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = 12;
+    local.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&local));
+}
+
+// Runs with the device's time zone set to a POSIX rule (no zone database needed), then puts the old one back.
+class TimeZone {
+public:
+    explicit TimeZone(const char* rule) {
+        if (const char* old = std::getenv("TZ")) old_ = old;
+        setenv("TZ", rule, 1);
+        tzset();
+    }
+    ~TimeZone() {
+        if (old_) {
+            setenv("TZ", old_->c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST(DateText, EachLanguageWritesItsShortDate) {
+    struct Case {
+        const char* language;
+        const char* march;
+        const char* february;
+    };
+    const Case cases[] = {
+        {"en", "3 Mar 2026", "28 Feb 2027"},   {"da", "3. mar. 2026", "28. feb. 2027"},
+        {"de", "3. März 2026", "28. Feb. 2027"}, {"es", "3 mar 2026", "28 feb 2027"},
+        {"fr", "3 mars 2026", "28 févr. 2027"},  {"it", "3 mar 2026", "28 feb 2027"},
+        {"pt", "3 mar 2026", "28 fev 2027"},     {"tr", "3 Mar 2026", "28 Şub 2027"},
+        {"xx", "3 Mar 2026", "28 Feb 2027"},  // an unknown language: English
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        EXPECT_EQ(LocalDateText(LocalNoon(2026, 3, 3), c.language), c.march);
+        EXPECT_EQ(LocalDateText(LocalNoon(2027, 2, 28), c.language), c.february);
+    }
+}
+
+TEST(DateText, TheDayIsTheDevicesLocalDay) {
+    // 20:00 UTC on 3 March is already 4 March nine hours east, and still 3 March five hours west.
+    const Moment evening = std::chrono::system_clock::from_time_t(1'772'568'000);  // 2026-03-03T20:00:00Z
+    {
+        TimeZone east("XST-9");
+        EXPECT_EQ(LocalDateText(evening, "en"), "4 Mar 2026");
+    }
+    {
+        TimeZone west("YST5");
+        EXPECT_EQ(LocalDateText(evening, "en"), "3 Mar 2026");
+    }
+}
+
+TEST(HistorySection, DatesNewestFirstWithTheOlderOnesCounted) {
+    const Moment mar = LocalNoon(2026, 3, 3), apr = LocalNoon(2026, 4, 20), jun = LocalNoon(2026, 6, 9);
+    EXPECT_EQ(MomentsText({}, "en"), "");
+    EXPECT_EQ(MomentsText({mar}, "en"), "3 Mar 2026");
+    EXPECT_EQ(MomentsText({mar, jun}, "en"), "9 Jun 2026, 3 Mar 2026");
+    EXPECT_EQ(MomentsText({mar, apr, jun}, "de"), "9. Juni 2026, 20. Apr. 2026 +1");
+    std::vector<Moment> many(250, mar);
+    many.push_back(jun);
+    EXPECT_EQ(MomentsText(many, "fr"), "9 juin 2026, 3 mars 2026 +249");
+}
+
+TEST(HistorySection, RowsOfAHistory) {
+    AccountHistory history;
+    history.newFollower = {LocalNoon(2026, 3, 3), LocalNoon(2026, 6, 9)};
+    history.lostFollower = {LocalNoon(2026, 4, 20)};
+    history.storiesViewed = 12;
+    history.lastStoryViewed = LocalNoon(2026, 7, 14);
+    HistorySectionTexts texts = HistoryTexts(history, "en", "last on ");
+    EXPECT_EQ(texts.followed, "9 Jun 2026, 3 Mar 2026");
+    EXPECT_EQ(texts.left, "20 Apr 2026");
+    EXPECT_EQ(texts.blocked, "") << "nothing stored: the row is hidden";
+    EXPECT_EQ(texts.stories, "12, last on 14 Jul 2026");
+
+    AccountHistory blockedOnly;
+    blockedOnly.blockedUser = {LocalNoon(2026, 12, 24)};
+    texts = HistoryTexts(blockedOnly, "it", "l'ultima il ");
+    EXPECT_EQ(texts.blocked, "24 dic 2026");
+    EXPECT_EQ(texts.followed + texts.left + texts.stories, "");
+}
+
+}  // namespace
+}  // namespace orbilan
