@@ -10,8 +10,8 @@ namespace orbilan {
 
 // The values of "Your history with NAME" on another account's profile; an empty value hides its row.
 struct HistorySectionTexts {
-    // Dates newest first: when the account was seen as a new follower, as a lost follower, as having blocked the
-    // user.
+    // Dates newest first: when the account was seen as a new follower, as a lost follower, as having blocked
+    // the user.
     std::string followed;
     std::string left;
     std::string blocked;
@@ -19,8 +19,8 @@ struct HistorySectionTexts {
     std::string stories;
 };
 
-// At most this many dates on a row; the older ones are counted as "+N", so the row keeps one line however long
-// the history grows.
+// At most this many dates on a row; the older ones are counted as "+N", so the row keeps one line however
+// long the history grows.
 inline constexpr size_t HISTORY_DATES_SHOWN = 2;
 
 std::string MomentsText(const std::vector<AccountHistory::Moment>& moments, std::string_view language);

@@ -206,7 +206,9 @@ void OtherUserController::ShowHistory() {
 void OtherUserController::ShowHistoryTexts(const std::string& username, const HistorySectionTexts& texts) {
     if (!historySection) return;
     LocalizationManager& localization = IScreenServices::Of(*this).Localization();
-    if (historyTitleText) historyTitleText->SetText(localization.GetLocalizedValue("OTHERUSER_UI.HISTORY_TITLE") + username);
+    if (historyTitleText) {
+        historyTitleText->SetText(localization.GetLocalizedValue("OTHERUSER_UI.HISTORY_TITLE") + username);
+    }
     const std::pair<host::Text*, const std::string*> rows[] = {{historyFollowedText, &texts.followed},
                                                                {historyLeftText, &texts.left},
                                                                {historyBlockedText, &texts.blocked},

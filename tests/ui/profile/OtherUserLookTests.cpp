@@ -18,8 +18,8 @@ namespace {
 constexpr int WIDTH = 540;
 constexpr int HEIGHT = 960;
 
-// "OtherUserUI" with the history section, drawn offscreen with the real fonts in a few languages; shots in the
-// build folder ("screenshots/") for people to look at.
+// "OtherUserUI" with the history section, drawn offscreen with the real fonts in a few languages; shots in
+// the build folder ("screenshots/") for people to look at.
 class OtherUserLook : public SimProfileTest, public ::testing::WithParamInterface<std::string> {
 protected:
     std::unique_ptr<ProfileHarness> MakeHarness() override {
@@ -36,8 +36,8 @@ protected:
         app->Require("NextBody/OtherUserUI/Content/History").GetComponentsInChildren(texts, false);
         for (host::Text* t : texts) {
             if (t->GetText().empty() || t->Fits()) continue;
-            ADD_FAILURE() << situation << ": " << t->GetElement().PathFrom(&app->Canvas().GetElement()) << ": "
-                          << t->GetText();
+            ADD_FAILURE() << situation << ": " << t->GetElement().PathFrom(&app->Canvas().GetElement())
+                          << ": " << t->GetText();
         }
     }
 

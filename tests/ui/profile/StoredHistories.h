@@ -29,9 +29,9 @@ inline std::shared_ptr<StoryItemDD> StoredStory(const char* id, std::chrono::sys
 }
 
 // Stored histories of the profiles scenario: "fan.two" (302) followed on 3 Mar, left on 20 Apr, came back on
-// 9 Jun and viewed three stored stories (one stored in both story histories), the last on 14 Jul; "mutual.one"
-// (301) followed, blocked the user and left, and viewed two; "stranger.four" (304) followed four times and left
-// three times; "idol.three" appears nowhere.
+// 9 Jun and viewed three stored stories (one stored in both story histories), the last on 14 Jul;
+// "mutual.one" (301) followed, blocked the user and left, and viewed two; "stranger.four" (304) followed four
+// times and left three times; "idol.three" appears nowhere.
 inline void StoreHistoriesOfTheProfiles(InstagramController& session) {
     auto account = [](int64_t id, const char* username) {
         auto a = std::make_shared<Follower>();
@@ -42,12 +42,14 @@ inline void StoreHistoriesOfTheProfiles(InstagramController& session) {
     const auto fan = account(302, "fan.two");
     const auto mutual = account(301, "mutual.one");
     const auto stranger = account(304, "stranger.four");
-    session.oldNewFollowersDD = {{mutual, LocalNoon(2026, 1, 5)},   {fan, LocalNoon(2026, 3, 3)},
-                                 {fan, LocalNoon(2026, 6, 9)},      {stranger, LocalNoon(2026, 1, 10)},
+    session.oldNewFollowersDD = {{mutual, LocalNoon(2026, 1, 5)},    {fan, LocalNoon(2026, 3, 3)},
+                                 {fan, LocalNoon(2026, 6, 9)},       {stranger, LocalNoon(2026, 1, 10)},
                                  {stranger, LocalNoon(2026, 3, 20)}, {stranger, LocalNoon(2026, 9, 1)},
                                  {stranger, LocalNoon(2026, 12, 1)}};
-    session.oldLostFollowersDD = {{fan, LocalNoon(2026, 4, 20)},      {mutual, LocalNoon(2026, 5, 1)},
-                                  {stranger, LocalNoon(2026, 2, 14)}, {stranger, LocalNoon(2026, 8, 30)},
+    session.oldLostFollowersDD = {{fan, LocalNoon(2026, 4, 20)},
+                                  {mutual, LocalNoon(2026, 5, 1)},
+                                  {stranger, LocalNoon(2026, 2, 14)},
+                                  {stranger, LocalNoon(2026, 8, 30)},
                                   {stranger, LocalNoon(2026, 11, 28)}};
     session.oldBlockUsersDD = {{mutual, LocalNoon(2026, 2, 2)}};
     session.MyStoriesHistory() = {StoredStory("s1", LocalNoon(2026, 5, 2), {fan}),

@@ -52,7 +52,7 @@ TEST(DateText, EachLanguageWritesItsShortDate) {
         const char* february;
     };
     const Case cases[] = {
-        {"en", "3 Mar 2026", "28 Feb 2027"},   {"da", "3. mar. 2026", "28. feb. 2027"},
+        {"en", "3 Mar 2026", "28 Feb 2027"},     {"da", "3. mar. 2026", "28. feb. 2027"},
         {"de", "3. März 2026", "28. Feb. 2027"}, {"es", "3 mar 2026", "28 feb 2027"},
         {"fr", "3 mars 2026", "28 févr. 2027"},  {"it", "3 mar 2026", "28 feb 2027"},
         {"pt", "3 mar 2026", "28 fev 2027"},     {"tr", "3 Mar 2026", "28 Şub 2027"},
