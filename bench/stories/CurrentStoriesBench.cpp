@@ -10,6 +10,7 @@
 #include "host/render/FontLibrary.h"
 #include "host/render/RenderTarget.h"
 #include "host/render/SceneRenderer.h"
+#include "session/export/ListExport.h"
 #include "stories/ActiveStoryLists.h"
 #include "ui/stories/RecentStoryViewersController.h"
 #include "ui/support/AppHarness.h"
@@ -187,8 +188,56 @@ void BM_ActiveStoryListsVersusBareHashPass(benchmark::State& state) {
     state.counters["ratio"] = listsSeconds / bareSeconds;
 }
 
+// The export of "RecentStoryViewersUI" over 1,000 stored stories (300,000 rows): the screen's snapshot and its CSV,
+// against a bare pass that appends the same fields of the same rows to one string with the story's moment as a
+// number (goal: at most 4 times; the difference is the ISO 8601 local time and the quoting checks).
+void BM_RecentViewersExportVersusBareCsv(benchmark::State& state) {
+    App app;
+    RecentStoryViewersController& screen = app.OpenRecentViewers(MakeHistory(1000));
+    double exportSeconds = 0;
+    double bareSeconds = 0;
+    double jsonSeconds = 0;
+    size_t sink = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::string csv = ToCsv(screen.ExportSnapshot());
+        const auto t1 = std::chrono::steady_clock::now();
+        std::string bare = "id,username,full_name,private,verified,timestamp,new\r\n";
+        for (size_t i = 0; i < screen.RowCount(); ++i) {
+            const Follower& account = screen.RowAccount(i);
+            bare += std::to_string(account.Id);
+            bare += ',';
+            bare += account.Username.value_or("");
+            bare += ',';
+            bare += account.FullName.value_or("");
+            bare += account.IsPrivate ? ",true" : ",false";
+            bare += account.IsVerified ? ",true," : ",false,";
+            bare += std::to_string(screen.RowStory(i).TakenAtTimestamp);
+            bare += screen.RowIsNew(i) ? ",true\r\n" : ",false\r\n";
+        }
+        const auto t2 = std::chrono::steady_clock::now();
+        sink += csv.size() + bare.size();
+        exportSeconds += Seconds(t1 - t0);
+        bareSeconds += Seconds(t2 - t1);
+        state.SetIterationTime(Seconds(t2 - t0));
+        state.PauseTiming();
+        const auto j0 = std::chrono::steady_clock::now();
+        sink += ToJson(screen.ExportSnapshot(), "me", std::chrono::system_clock::now()).size();
+        jsonSeconds += Seconds(std::chrono::steady_clock::now() - j0);
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(sink);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["rows"] = static_cast<double>(screen.RowCount());
+    state.counters["ms_export_csv"] = exportSeconds / n * 1e3;
+    state.counters["ms_bare_csv"] = bareSeconds / n * 1e3;
+    state.counters["ms_snapshot_json"] = jsonSeconds / n * 1e3;
+    state.counters["ratio"] = exportSeconds / bareSeconds;
+}
+
 BENCHMARK(BM_RecentViewersOpen1000StoriesVersusTen)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ActiveStoryListsVersusBareHashPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_RecentViewersExportVersusBareCsv)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace orbilan

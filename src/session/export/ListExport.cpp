@@ -7,8 +7,6 @@
 #include <system_error>
 #include <unordered_map>
 
-#include <nlohmann/json.hpp>
-
 #include "host/platform/Files.h"
 #include "host/platform/UserDirs.h"
 
@@ -23,33 +21,128 @@ std::tm UtcTm(std::time_t t) {
     return out;
 }
 
-// Quoted when the field holds a separator, a quote or a line break; quotes doubled.
-void AppendCsvField(std::string& out, std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+// A text cell: quoted when it holds a separator, a quote or a line break, quotes doubled. A text a spreadsheet
+// would evaluate keeps its meaning as text. Appends in place: an export runs this for every name of 10^5 rows.
+void AppendCsvText(std::string& out, const std::optional<std::string>& text) {
+    if (!text) return;
+    const std::string_view field = *text;
+    const bool formula = !field.empty() && (field[0] == '=' || field[0] == '+' || field[0] == '-' || field[0] == '@' ||
+                                            field[0] == '\t' || field[0] == '\r');
+    const bool quoted = field.find_first_of(",\"\r\n") != std::string_view::npos;
+    if (quoted) out += '"';
+    if (formula) out += '\'';
+    if (!quoted) {
         out += field;
-        return;
+    } else {
+        for (char c : field) {
+            if (c == '"') out += '"';
+            out += c;
+        }
+        out += '"';
     }
-    out += '"';
-    for (char c : field) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
 }
 
-// A text a spreadsheet would evaluate keeps its meaning as text.
-std::string DefusedText(std::string_view text) {
-    if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' || text[0] == '\t' ||
-                          text[0] == '\r')) {
-        return "'" + std::string(text);
+// The text of a moment, made once for a run of rows with the same moment (the viewers of one story, the entries
+// of one save).
+class MomentTexts {
+public:
+    explicit MomentTexts(const std::function<std::string(Clock::time_point)>& time) : time_(time) {}
+    const std::string& operator()(Clock::time_point moment) {
+        if (!last_ || *last_ != moment) {
+            text_ = time_(moment);
+            last_ = moment;
+        }
+        return text_;
     }
-    return std::string(text);
-}
+
+private:
+    const std::function<std::string(Clock::time_point)>& time_;
+    std::optional<Clock::time_point> last_;
+    std::string text_;
+};
 
 std::string_view Bool(bool value) { return value ? "true" : "false"; }
 
-nlohmann::ordered_json TextOrNull(const std::optional<std::string>& text) {
-    return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr);
+// The length of the well-formed UTF-8 sequence at the start of `text`, 0 when it is not one (a stray or missing
+// continuation byte, an overlong form, a surrogate, beyond U+10FFFF).
+size_t Utf8SequenceLength(std::string_view text) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+    for (size_t i = 2; i < length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+    }
+    return length;
+}
+
+// A JSON string; a byte that is not part of well-formed UTF-8 becomes U+FFFD, so a name from the service that is
+// not valid text cannot make the whole file unreadable.
+void AppendJsonString(std::string& out, std::string_view text) {
+    out += '"';
+    for (size_t i = 0; i < text.size();) {
+        // Plain characters go in runs.
+        size_t plain = i;
+        while (plain < text.size() && static_cast<unsigned char>(text[plain]) >= 0x20 &&
+               static_cast<unsigned char>(text[plain]) < 0x80 && text[plain] != '"' && text[plain] != '\\') {
+            ++plain;
+        }
+        if (plain > i) {
+            out.append(text, i, plain - i);
+            i = plain;
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            if (const size_t length = Utf8SequenceLength(text.substr(i))) {
+                out.append(text, i, length);
+                i += length;
+            } else {
+                out += "\xEF\xBF\xBD";
+                ++i;
+            }
+            continue;
+        }
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                    out += escaped;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+        ++i;
+    }
+    out += '"';
+}
+
+void AppendJsonText(std::string& out, const std::optional<std::string>& text) {
+    if (text) {
+        AppendJsonString(out, *text);
+    } else {
+        out += "null";
+    }
 }
 
 }  // namespace
@@ -150,19 +243,21 @@ std::string ToCsv(const ExportTable& table, const std::function<std::string(Cloc
     if (table.hasNewMark) out += ",new";
     if (table.hasCount) out += ",count";
     out += "\r\n";
+    out.reserve(out.size() + table.rows.size() * 80);
+    MomentTexts moments(time);
     for (const ExportRow& row : table.rows) {
         out += std::to_string(row.id);
         out += ',';
-        AppendCsvField(out, DefusedText(row.username.value_or("")));
+        AppendCsvText(out, row.username);
         out += ',';
-        AppendCsvField(out, DefusedText(row.fullName.value_or("")));
+        AppendCsvText(out, row.fullName);
         out += ',';
         out += Bool(row.isPrivate);
         out += ',';
         out += Bool(row.isVerified);
         if (table.hasTimestamp) {
             out += ',';
-            if (row.timestamp) out += time(*row.timestamp);
+            if (row.timestamp) out += moments(*row.timestamp);
         }
         if (table.hasNewMark) {
             out += ',';
@@ -179,26 +274,50 @@ std::string ToCsv(const ExportTable& table, const std::function<std::string(Cloc
 
 std::string ToJson(const ExportTable& table, std::string_view accountName, Clock::time_point now,
                    const std::function<std::string(Clock::time_point)>& time) {
-    nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+    // Written straight into one string, an entry a line: a tree of values first would cost several allocations per
+    // row of a list of 10^5.
+    std::string out = "{\n  \"list\": ";
+    AppendJsonString(out, table.listName);
+    out += ",\n  \"account\": ";
+    AppendJsonString(out, accountName);
+    out += ",\n  \"exported_at\": ";
+    AppendJsonString(out, time(now));
+    out += ",\n  \"entries\": [";
+    out.reserve(out.size() + table.rows.size() * 128);
+    MomentTexts moments(time);
+    bool first = true;
     for (const ExportRow& row : table.rows) {
-        nlohmann::ordered_json entry;
-        entry["id"] = row.id;
-        entry["username"] = TextOrNull(row.username);
-        entry["full_name"] = TextOrNull(row.fullName);
-        entry["private"] = row.isPrivate;
-        entry["verified"] = row.isVerified;
-        if (table.hasTimestamp) entry["timestamp"] = row.timestamp ? nlohmann::ordered_json(time(*row.timestamp)) : nullptr;
-        if (table.hasNewMark) entry["new"] = row.isNew;
-        if (table.hasCount) entry["count"] = row.count;
-        entries.push_back(std::move(entry));
+        out += first ? "\n    {\"id\": " : ",\n    {\"id\": ";
+        first = false;
+        out += std::to_string(row.id);
+        out += ", \"username\": ";
+        AppendJsonText(out, row.username);
+        out += ", \"full_name\": ";
+        AppendJsonText(out, row.fullName);
+        out += ", \"private\": ";
+        out += Bool(row.isPrivate);
+        out += ", \"verified\": ";
+        out += Bool(row.isVerified);
+        if (table.hasTimestamp) {
+            out += ", \"timestamp\": ";
+            if (row.timestamp) {
+                AppendJsonString(out, moments(*row.timestamp));
+            } else {
+                out += "null";
+            }
+        }
+        if (table.hasNewMark) {
+            out += ", \"new\": ";
+            out += Bool(row.isNew);
+        }
+        if (table.hasCount) {
+            out += ", \"count\": ";
+            out += std::to_string(row.count);
+        }
+        out += '}';
     }
-    nlohmann::ordered_json doc;
-    doc["list"] = table.listName;
-    doc["account"] = std::string(accountName);
-    doc["exported_at"] = time(now);
-    doc["entries"] = std::move(entries);
-    // Names that are not valid UTF-8 are replaced rather than failing the whole export.
-    return doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    out += first ? "]\n}\n" : "\n  ]\n}\n";
+    return out;
 }
 
 std::string ExportFileName(std::string_view listName, std::string_view accountName, const std::tm& localTime,

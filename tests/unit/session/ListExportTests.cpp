@@ -128,6 +128,39 @@ TEST(ListExport, TrickyNamesRoundTripThroughAnIndependentCsvReader) {
         EXPECT_EQ(rows[i + 1][4], i == 3 ? "true" : "false");
     }
     EXPECT_EQ(rows.back(), (std::vector<std::string>{"5", "", "", "false", "false"}));
+
+    // The JSON file, read by a parser that is not ours, gives back the same names, and null for absent ones.
+    const auto json = nlohmann::json::parse(ToJson(TableOf("followers", list), "me", {}));
+    ASSERT_EQ(json["entries"].size(), list.size());
+    for (size_t i = 0; i < TRICKY.size(); ++i) {
+        EXPECT_EQ(json["entries"][i]["username"], TRICKY[i].first);
+        EXPECT_EQ(json["entries"][i]["full_name"], TRICKY[i].second);
+    }
+    EXPECT_TRUE(json["entries"].back()["username"].is_null());
+    EXPECT_EQ(json["entries"][2]["private"], true);
+}
+
+// Control characters are escaped, and bytes that are not well-formed UTF-8 become U+FFFD one by one, so one bad
+// name never makes the file unreadable; an empty list is an empty array.
+TEST(ListExport, JsonEscapesControlsAndReplacesBytesThatAreNotUtf8) {
+    const std::string R = "\xEF\xBF\xBD";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"back\\slash \"q\" tab\t bell\x07 nul", "back\\slash \"q\" tab\t bell\x07 nul"},
+        {"stray\xFF byte", "stray" + R + " byte"},
+        {"overlong \xC0\xAF", "overlong " + R + R},
+        {"surrogate \xED\xA0\x80", "surrogate " + R + R + R},
+        {"cut \xE2\x82", "cut " + R + R},
+        {"beyond \xF4\x90\x80\x80", "beyond " + R + R + R + R},
+        {"fine \xF4\x8F\xBF\xBF \xE2\x82\xAC", "fine \xF4\x8F\xBF\xBF \xE2\x82\xAC"},
+    };
+    FollowerList list;
+    for (const auto& [name, _] : cases) list.push_back(Named(1, "u", name));
+    const auto json = nlohmann::json::parse(ToJson(TableOf("followers", list), "me", {}));
+    for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(json["entries"][i]["full_name"], cases[i].second) << i;
+
+    const auto empty = nlohmann::json::parse(ToJson(TableOf("followers", FollowerList{}), "me", {}));
+    EXPECT_TRUE(empty["entries"].is_array());
+    EXPECT_TRUE(empty["entries"].empty());
 }
 
 TEST(ListExport, TextsASpreadsheetWouldRunAsFormulasStayText) {
