@@ -1,33 +1,26 @@
 #include "session/StoryHistoryFile.h"
 
 #include <algorithm>
-#include <cstring>
 #include <numeric>
 #include <optional>
 #include <span>
 #include <stdexcept>
-#include <system_error>
 #include <utility>
 
-#include "host/platform/Files.h"
+#include "session/JournalAccounts.h"
 #include "session/records/JournalCodec.h"
 #include "session/records/ListFormat.h"
 
 namespace orbilan {
 namespace {
 
-// "ORBH", u16 version, u16 record type; then segments: u32 payload size, the payload, u64 checksum of the size
-// and the payload. A payload is a run of operations, each a kind byte and its fields, integers little-endian,
-// counts and indexes as varints, accounts as list files hold them.
+// A segment's payload is a run of operations, each a kind byte and its fields.
 using journal::Appender;
 using journal::Cursor;
-using journal::FRAME_SIZE;
-// A journal may grow to twice a fresh copy plus this before a save compacts it.
-constexpr uint64_t COMPACT_SLACK = 64 * 1024;
 
 enum Op : uint8_t {
-    ACCOUNT = 1,         // account record; takes the next account index
-    ACCOUNT_UPDATE = 2,  // index, account record
+    ACCOUNT = journal::ACCOUNT,
+    ACCOUNT_UPDATE = journal::ACCOUNT_UPDATE,
     STORY = 3,           // header fields, viewer count, viewer account indexes; takes the next story index
     STORY_HEADER = 4,    // story index, header fields
     VIEWERS = 5,         // story index, viewers kept, count, account indexes appended after them
@@ -199,27 +192,14 @@ struct StoryHistoryFile::Mirror {
         StoryHeader header;
         std::vector<const Follower*> viewers;
     };
-    std::vector<FollowerPtr> accounts;
-    std::vector<Follower> accountContent;
-    absl::flat_hash_map<const Follower*, uint32_t> accountIndex;
+    JournalAccounts accounts;
     std::vector<Story> stories;
     absl::flat_hash_map<const StoryItemDD*, uint32_t> storyIndex;
     std::vector<uint32_t> order;
-    uint64_t fileSize = 0;
-    // The size a fresh copy would about have; the journal is compacted when it grows past twice that.
-    uint64_t freshSize = 0;
-
-    uint32_t AddAccount(const FollowerPtr& account) {
-        const auto index = static_cast<uint32_t>(accounts.size());
-        accounts.push_back(account);
-        accountContent.push_back(*account);
-        accountIndex.try_emplace(account.get(), index);
-        return index;
-    }
 };
 
 StoryHistoryFile::StoryHistoryFile(std::string path, StoryPictures& pictures, host::Log& log)
-    : path_(std::move(path)), pictures_(pictures), log_(log) {}
+    : journal_(std::move(path), RecordType::StoryItemDD, log), pictures_(pictures) {}
 
 StoryHistoryFile::~StoryHistoryFile() = default;
 
@@ -231,42 +211,24 @@ void SortNewestFirst(StoryItemDDList& stories) {
 
 StoryItemDDList StoryHistoryFile::Load(AccountPool& accountPool) {
     mirror_.reset();
-    std::optional<std::vector<uint8_t>> bytes;
-    std::string problem;
-    try {
-        bytes = host::ReadFile(path_);
-    } catch (const std::system_error& error) {
-        problem = error.what();
-    }
-    if (!bytes && problem.empty()) {
-        log_.Warning("Load file: " + path_ + " not found.");
-        return {};
-    }
-
+    StoryItemDDList plain;
     Replay replay;
-    if (bytes && bytes->size() >= 4 && std::memcmp(bytes->data(), "ORBL", 4) == 0) {
-        // A story list of the plain list format: read it whole; the next save writes the journal.
-        try {
-            StoryItemDDList list = DecodeList<StoryItemDD>(*bytes);
-            for (const auto& story : list) {
-                for (FollowerPtr& viewer : story->StoryViewers) viewer = accountPool.Intern(std::move(viewer));
-            }
-            log_.Info("Load file: (" + std::to_string(list.size()) + ") " + path_);
-            return list;
-        } catch (const ListFormatError& error) {
-            problem = error.what();
+    const HistoryJournal::Found found = journal_.Read(
+        [&](std::span<const uint8_t> bytes) { plain = DecodeList<StoryItemDD>(bytes); },
+        [&](std::span<const uint8_t> payload) { replay.Apply(payload); });
+    if (found == HistoryJournal::Found::Missing) return {};
+    if (found == HistoryJournal::Found::PlainList) {
+        for (const auto& story : plain) {
+            for (FollowerPtr& viewer : story->StoryViewers) viewer = accountPool.Intern(std::move(viewer));
         }
-    } else if (bytes) {
-        problem = journal::HeaderProblem(*bytes, RecordType::StoryItemDD);
-        if (problem.empty()) {
-            journal::ReadSegments(*bytes, [&](std::span<const uint8_t> payload) { replay.Apply(payload); }, problem);
-        }
+        journal_.Finish(plain.size(), "stories");
+        return plain;
     }
 
     // Objects for what the replay holds; the accounts through the pool, so records equal to those of the other
     // histories become the same objects.
     auto mirror = std::make_unique<Mirror>();
-    for (FollowerPtr& account : replay.accounts) mirror->AddAccount(accountPool.Intern(std::move(account)));
+    for (FollowerPtr& account : replay.accounts) mirror->accounts.Add(accountPool.Intern(std::move(account)));
     std::vector<std::shared_ptr<StoryItemDD>> objects;
     objects.reserve(replay.stories.size());
     for (Replay::Story& stored : replay.stories) {
@@ -280,8 +242,8 @@ StoryItemDDList StoryHistoryFile::Load(AccountPool& accountPool) {
         Mirror::Story saved{story, stored.header, {}};
         saved.viewers.reserve(stored.viewers.size());
         for (uint32_t index : stored.viewers) {
-            story->StoryViewers.push_back(mirror->accounts[index]);
-            saved.viewers.push_back(mirror->accounts[index].get());
+            story->StoryViewers.push_back(mirror->accounts.At(index));
+            saved.viewers.push_back(mirror->accounts.At(index).get());
         }
         mirror->storyIndex.try_emplace(story.get(), static_cast<uint32_t>(mirror->stories.size()));
         mirror->stories.push_back(std::move(saved));
@@ -291,20 +253,8 @@ StoryItemDDList StoryHistoryFile::Load(AccountPool& accountPool) {
     list.reserve(replay.order.size());
     for (uint32_t index : replay.order) list.push_back(objects[index]);
     mirror->order = std::move(replay.order);
-
-    if (!problem.empty()) {
-        // The intact part is kept in memory; the file itself may still be worth recovering by hand, and the
-        // next save writes a fresh copy in its place.
-        std::optional<std::string> aside = host::MoveAside(path_, "unreadable");
-        log_.Warning("Load file: " + path_ + " unreadable (" + problem + "); " +
-                     (aside ? "moved to " + *aside + "." : "could not be moved aside.") + " Kept " +
-                     std::to_string(list.size()) + " stories.");
-        return list;
-    }
-    mirror->fileSize = bytes->size();
-    mirror->freshSize = bytes->size();
-    mirror_ = std::move(mirror);
-    log_.Info("Load file: (" + std::to_string(list.size()) + ") " + path_);
+    // Of a damaged file, the intact part is kept in memory.
+    if (journal_.Finish(list.size(), "stories")) mirror_ = std::move(mirror);
     return list;
 }
 
@@ -339,16 +289,7 @@ void StoryHistoryFile::WriteFresh(const StoryItemDDList& ordered) {
         viewers.reserve(story->StoryViewers.size());
         for (const FollowerPtr& viewer : story->StoryViewers) {
             if (!viewer) throw std::invalid_argument("story " + story->Id + " holds an empty viewer");
-            auto found = mirror->accountIndex.find(viewer.get());
-            uint32_t index;
-            if (found != mirror->accountIndex.end()) {
-                index = found->second;
-            } else {
-                index = mirror->AddAccount(viewer);
-                accountsOut.Byte(ACCOUNT);
-                accountsOut.Account(*viewer);
-            }
-            viewers.push_back(index);
+            viewers.push_back(mirror->accounts.IndexOrAdd(viewer, accountsOut));
             saved.viewers.push_back(viewer.get());
         }
         storiesOut.Byte(STORY);
@@ -360,12 +301,7 @@ void StoryHistoryFile::WriteFresh(const StoryItemDDList& ordered) {
         mirror->stories.push_back(std::move(saved));
     }
     accountOps.insert(accountOps.end(), storyOps.begin(), storyOps.end());
-    std::vector<uint8_t> file = journal::FileHeader(RecordType::StoryItemDD);
-    if (!accountOps.empty()) journal::AppendFrame(file, accountOps);
-    host::WriteFileAtomic(path_, file);
-    bytesWritten_ += file.size();
-    mirror->fileSize = file.size();
-    mirror->freshSize = file.size();
+    journal_.WriteFresh(accountOps);
     mirror_ = std::move(mirror);
 }
 
@@ -389,21 +325,13 @@ void StoryHistoryFile::Save(const StoryItemDDList& stories) {
     Appender accountsOut(accountOps);
     Appender storiesOut(storyOps);
     uint64_t growth = 0;
-    std::vector<FollowerPtr> newAccounts;
-    absl::flat_hash_map<const Follower*, uint32_t> newAccountIndex;
+    JournalAccounts::Change accountChange(m.accounts);
     auto indexOf = [&](const FollowerPtr& viewer, const std::string& storyId) {
         if (!viewer) throw std::invalid_argument("story " + storyId + " holds an empty viewer");
-        if (auto found = m.accountIndex.find(viewer.get()); found != m.accountIndex.end()) return found->second;
-        auto [slot, added] = newAccountIndex.try_emplace(
-            viewer.get(), static_cast<uint32_t>(m.accounts.size() + newAccounts.size()));
-        if (added) {
-            newAccounts.push_back(viewer);
-            const size_t before = accountOps.size();
-            accountsOut.Byte(ACCOUNT);
-            accountsOut.Account(*viewer);
-            growth += accountOps.size() - before;
-        }
-        return slot->second;
+        const size_t before = accountOps.size();
+        const uint32_t index = accountChange.IndexOf(viewer, accountsOut);
+        growth += accountOps.size() - before;
+        return index;
     };
     auto writeIndexes = [&](Appender& out, const FollowerList& viewers, size_t from, const std::string& storyId) {
         out.Varint(viewers.size() - from);
@@ -461,14 +389,7 @@ void StoryHistoryFile::Save(const StoryItemDDList& stories) {
         growth += storyOps.size() - before;
     }
 
-    std::vector<uint32_t> updatedAccounts;
-    for (uint32_t index = 0; index < m.accounts.size(); ++index) {
-        if (*m.accounts[index] == m.accountContent[index]) continue;
-        accountsOut.Byte(ACCOUNT_UPDATE);
-        accountsOut.Varint(index);
-        accountsOut.Account(*m.accounts[index]);
-        updatedAccounts.push_back(index);
-    }
+    accountChange.WriteUpdates(accountsOut);
 
     // The times the replay will sort by: the new headers where this save changes them.
     absl::flat_hash_map<uint32_t, int64_t> newTimes;
@@ -492,18 +413,13 @@ void StoryHistoryFile::Save(const StoryItemDDList& stories) {
         return;
     }
     accountOps.insert(accountOps.end(), storyOps.begin(), storyOps.end());
-    if (m.fileSize + FRAME_SIZE + accountOps.size() > 2 * (m.freshSize + growth) + COMPACT_SLACK) {
+    if (!journal_.Append(accountOps, growth)) {
         WriteFresh(ordered);
         ReleasePictures(ordered);
         return;
     }
-    std::vector<uint8_t> segment;
-    journal::AppendFrame(segment, accountOps);
-    host::AppendToFile(path_, segment);
-    bytesWritten_ += segment.size();
 
-    for (const FollowerPtr& account : newAccounts) m.AddAccount(account);
-    for (uint32_t index : updatedAccounts) m.accountContent[index] = *m.accounts[index];
+    accountChange.Commit();
     auto viewerPointers = [](const FollowerList& viewers, size_t from, std::vector<const Follower*>& out) {
         for (size_t i = from; i < viewers.size(); ++i) out.push_back(viewers[i].get());
     };
@@ -522,8 +438,6 @@ void StoryHistoryFile::Save(const StoryItemDDList& stories) {
         m.stories.push_back(std::move(saved));
     }
     m.order = std::move(target);
-    m.fileSize += segment.size();
-    m.freshSize += growth;
     ReleasePictures(ordered);
 }
 

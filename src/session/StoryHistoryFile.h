@@ -7,6 +7,7 @@
 
 #include "absl/container/flat_hash_map.h"
 #include "host/platform/Log.h"
+#include "session/HistoryJournal.h"
 #include "session/StoryPictures.h"
 #include "session/records/AccountPool.h"
 #include "session/records/StoryItemDD.h"
@@ -30,7 +31,7 @@ public:
     StoryHistoryFile(const StoryHistoryFile&) = delete;
     StoryHistoryFile& operator=(const StoryHistoryFile&) = delete;
 
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return journal_.Path(); }
 
     // The stored stories in the saved order (newest first), their accounts interned through `accounts`, their
     // pictures left on disk. Missing file: warning, empty. Damaged segment: warning, the file moved aside, and
@@ -43,7 +44,7 @@ public:
     void Save(const StoryItemDDList& stories);
 
     // Bytes written to the journal since this object was made (for measurements).
-    uint64_t BytesWritten() const { return bytesWritten_; }
+    uint64_t BytesWritten() const { return journal_.BytesWritten(); }
 
 private:
     struct Mirror;
@@ -51,11 +52,9 @@ private:
     void WriteFresh(const StoryItemDDList& ordered);
     void StorePictures(const StoryItemDDList& ordered);
 
-    std::string path_;
+    HistoryJournal journal_;
     StoryPictures& pictures_;
-    host::Log& log_;
     std::unique_ptr<Mirror> mirror_;
-    uint64_t bytesWritten_ = 0;
 };
 
 // Stable: newest first by TakenAtTimestamp, equal times in their list order.

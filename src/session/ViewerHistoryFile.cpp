@@ -2,13 +2,12 @@
 
 #include <optional>
 #include <stdexcept>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "absl/container/flat_hash_map.h"
 #include "absl/container/flat_hash_set.h"
-#include "host/platform/Files.h"
+#include "session/JournalAccounts.h"
 #include "session/records/JournalCodec.h"
 
 namespace orbilan {
@@ -18,15 +17,12 @@ using journal::Appender;
 using journal::Cursor;
 
 enum Op : uint8_t {
-    ACCOUNT = 1,         // account record; takes the next account index
-    ACCOUNT_UPDATE = 2,  // index, account record
+    ACCOUNT = journal::ACCOUNT,
+    ACCOUNT_UPDATE = journal::ACCOUNT_UPDATE,
     ORDER = 6,           // count, entry indexes: the list's order from now on
     ENTRY = 7,           // account index, moment in nanoseconds; takes the next entry index, joins the end
     REMOVE = 8,          // count, entry indexes that leave the list
 };
-
-// A journal may grow to twice a fresh copy plus this before a save compacts it.
-constexpr uint64_t COMPACT_SLACK = 64 * 1024;
 
 int64_t Nanos(std::chrono::system_clock::time_point at) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
@@ -116,63 +112,34 @@ struct EntryKey {
 }  // namespace
 
 struct ViewerHistoryFile::Mirror {
-    std::vector<FollowerPtr> accounts;  // kept, so no other record can take an address
-    std::vector<Follower> accountContent;
-    absl::flat_hash_map<const Follower*, uint32_t> accountIndex;
+    JournalAccounts accounts;
     absl::flat_hash_map<EntryKey, uint32_t> entryIndex;
     uint32_t entryCount = 0;
     std::vector<uint32_t> order;
-    uint64_t fileSize = 0;
-    uint64_t freshSize = 0;
-
-    uint32_t AddAccount(const FollowerPtr& account) {
-        const auto index = static_cast<uint32_t>(accounts.size());
-        accounts.push_back(account);
-        accountContent.push_back(*account);
-        accountIndex.try_emplace(account.get(), index);
-        return index;
-    }
 };
 
-ViewerHistoryFile::ViewerHistoryFile(std::string path, host::Log& log) : path_(std::move(path)), log_(log) {}
+ViewerHistoryFile::ViewerHistoryFile(std::string path, host::Log& log)
+    : journal_(std::move(path), RecordType::FollowerDD, log) {}
 ViewerHistoryFile::~ViewerHistoryFile() = default;
 
 FollowerDDList ViewerHistoryFile::Load(AccountPool& accountPool) {
     mirror_.reset();
-    std::optional<std::vector<uint8_t>> bytes;
-    std::string problem;
-    try {
-        bytes = host::ReadFile(path_);
-    } catch (const std::system_error& error) {
-        problem = error.what();
-    }
-    if (!bytes && problem.empty()) {
-        log_.Warning("Load file: " + path_ + " not found.");
-        return {};
-    }
-    if (bytes && bytes->size() >= 4 && std::memcmp(bytes->data(), "ORBL", 4) == 0) {
-        // A list of the plain format: read whole; the next save writes the journal.
-        try {
-            FollowerDDList list = DecodeList<FollowerDD>(*bytes);
-            for (FollowerDD& entry : list) entry.follower = accountPool.Intern(std::move(entry.follower));
-            log_.Info("Load file: (" + std::to_string(list.size()) + ") " + path_);
-            return list;
-        } catch (const ListFormatError& error) {
-            problem = error.what();
-        }
-    }
+    FollowerDDList plain;
     Replay replay;
-    if (bytes && problem.empty()) {
-        problem = journal::HeaderProblem(*bytes, RecordType::FollowerDD);
-        if (problem.empty()) {
-            journal::ReadSegments(*bytes, [&](std::span<const uint8_t> payload) { replay.Apply(payload); }, problem);
-        }
+    const HistoryJournal::Found found = journal_.Read(
+        [&](std::span<const uint8_t> bytes) { plain = DecodeList<FollowerDD>(bytes); },
+        [&](std::span<const uint8_t> payload) { replay.Apply(payload); });
+    if (found == HistoryJournal::Found::Missing) return {};
+    if (found == HistoryJournal::Found::PlainList) {
+        for (FollowerDD& entry : plain) entry.follower = accountPool.Intern(std::move(entry.follower));
+        journal_.Finish(plain.size(), "entries");
+        return plain;
     }
 
     auto mirror = std::make_unique<Mirror>();
-    for (FollowerPtr& account : replay.accounts) mirror->AddAccount(accountPool.Intern(std::move(account)));
+    for (FollowerPtr& account : replay.accounts) mirror->accounts.Add(accountPool.Intern(std::move(account)));
     for (const Replay::Entry& entry : replay.entries) {
-        mirror->entryIndex.try_emplace(EntryKey{mirror->accounts[entry.account].get(), entry.moment},
+        mirror->entryIndex.try_emplace(EntryKey{mirror->accounts.At(entry.account).get(), entry.moment},
                                        mirror->entryCount);
         ++mirror->entryCount;
     }
@@ -180,20 +147,10 @@ FollowerDDList ViewerHistoryFile::Load(AccountPool& accountPool) {
     list.reserve(replay.order.size());
     for (uint32_t index : replay.order) {
         const Replay::Entry& entry = replay.entries[index];
-        list.push_back(FollowerDD{mirror->accounts[entry.account], FromNanos(entry.moment)});
+        list.push_back(FollowerDD{mirror->accounts.At(entry.account), FromNanos(entry.moment)});
     }
     mirror->order = std::move(replay.order);
-    if (!problem.empty()) {
-        std::optional<std::string> aside = host::MoveAside(path_, "unreadable");
-        log_.Warning("Load file: " + path_ + " unreadable (" + problem + "); " +
-                     (aside ? "moved to " + *aside + "." : "could not be moved aside.") + " Kept " +
-                     std::to_string(list.size()) + " entries.");
-        return list;
-    }
-    mirror->fileSize = bytes->size();
-    mirror->freshSize = bytes->size();
-    mirror_ = std::move(mirror);
-    log_.Info("Load file: (" + std::to_string(list.size()) + ") " + path_);
+    if (journal_.Finish(list.size(), "entries")) mirror_ = std::move(mirror);
     return list;
 }
 
@@ -203,25 +160,14 @@ void ViewerHistoryFile::WriteFresh(const FollowerDDList& list) {
     Appender out(payload);
     for (const FollowerDD& entry : list) {
         if (!entry.follower) throw std::invalid_argument("a viewer history to save holds an empty account");
-        uint32_t account;
-        if (auto found = mirror->accountIndex.find(entry.follower.get()); found != mirror->accountIndex.end()) {
-            account = found->second;
-        } else {
-            account = mirror->AddAccount(entry.follower);
-            out.Byte(ACCOUNT);
-            out.Account(*entry.follower);
-        }
+        const uint32_t account = mirror->accounts.IndexOrAdd(entry.follower, out);
         out.Byte(ENTRY);
         out.Varint(account);
         out.Fixed<int64_t>(Nanos(entry.timestamp));
         mirror->entryIndex.try_emplace(EntryKey{entry.follower.get(), Nanos(entry.timestamp)}, mirror->entryCount);
         mirror->order.push_back(mirror->entryCount++);
     }
-    std::vector<uint8_t> file = journal::FileHeader(RecordType::FollowerDD);
-    if (!payload.empty()) journal::AppendFrame(file, payload);
-    host::WriteFileAtomic(path_, file);
-    bytesWritten_ += file.size();
-    mirror->fileSize = mirror->freshSize = file.size();
+    journal_.WriteFresh(payload);
     mirror_ = std::move(mirror);
 }
 
@@ -234,8 +180,7 @@ void ViewerHistoryFile::Save(const FollowerDDList& list) {
     std::vector<uint8_t> payload;
     Appender out(payload);
     uint64_t growth = 0;
-    std::vector<FollowerPtr> newAccounts;
-    absl::flat_hash_map<const Follower*, uint32_t> newAccountIndex;
+    JournalAccounts::Change accountChange(m.accounts);
     std::vector<EntryKey> newEntries;
     absl::flat_hash_map<EntryKey, uint32_t> newEntryIndex;
     std::vector<uint32_t> target;
@@ -251,18 +196,7 @@ void ViewerHistoryFile::Save(const FollowerDDList& list) {
         target.push_back(slot->second);
         if (!added) continue;
         const size_t before = payload.size();
-        uint32_t account;
-        if (auto found = m.accountIndex.find(key.account); found != m.accountIndex.end()) {
-            account = found->second;
-        } else if (auto fresh = newAccountIndex.find(key.account); fresh != newAccountIndex.end()) {
-            account = fresh->second;
-        } else {
-            account = static_cast<uint32_t>(m.accounts.size() + newAccounts.size());
-            newAccountIndex.emplace(key.account, account);
-            newAccounts.push_back(entry.follower);
-            out.Byte(ACCOUNT);
-            out.Account(*entry.follower);
-        }
+        const uint32_t account = accountChange.IndexOf(entry.follower, out);
         out.Byte(ENTRY);
         out.Varint(account);
         out.Fixed<int64_t>(key.moment);
@@ -270,14 +204,7 @@ void ViewerHistoryFile::Save(const FollowerDDList& list) {
         growth += payload.size() - before;
     }
 
-    std::vector<uint32_t> updated;
-    for (uint32_t index = 0; index < m.accounts.size(); ++index) {
-        if (*m.accounts[index] == m.accountContent[index]) continue;
-        out.Byte(ACCOUNT_UPDATE);
-        out.Varint(index);
-        out.Account(*m.accounts[index]);
-        updated.push_back(index);
-    }
+    accountChange.WriteUpdates(out);
 
     // What the replay would make of removing the entries gone and appending the new ones.
     const absl::flat_hash_set<uint32_t> kept(target.begin(), target.end());
@@ -304,21 +231,14 @@ void ViewerHistoryFile::Save(const FollowerDDList& list) {
     }
 
     if (payload.empty()) return;
-    if (m.fileSize + journal::FRAME_SIZE + payload.size() > 2 * (m.freshSize + growth) + COMPACT_SLACK) {
+    if (!journal_.Append(payload, growth)) {
         WriteFresh(list);
         return;
     }
-    std::vector<uint8_t> segment;
-    journal::AppendFrame(segment, payload);
-    host::AppendToFile(path_, segment);
-    bytesWritten_ += segment.size();
 
-    for (const FollowerPtr& account : newAccounts) m.AddAccount(account);
-    for (uint32_t index : updated) m.accountContent[index] = *m.accounts[index];
+    accountChange.Commit();
     for (const EntryKey& key : newEntries) m.entryIndex.try_emplace(key, m.entryCount++);
     m.order = std::move(target);
-    m.fileSize += segment.size();
-    m.freshSize += growth;
 }
 
 }  // namespace orbilan

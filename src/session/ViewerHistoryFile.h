@@ -4,13 +4,14 @@
 #include <string>
 
 #include "host/platform/Log.h"
+#include "session/HistoryJournal.h"
 #include "session/records/AccountPool.h"
 #include "session/records/FollowerDD.h"
 
 namespace orbilan {
 
 // A viewer history on disk (hidden_viewers, viewers_not_following): one entry per account that only grows, so the
-// file is a journal like the story histories' (session/records/JournalCodec.h). A save writes the accounts and
+// file is a journal like the story histories' (session/HistoryJournal.h). A save writes the accounts and
 // entries added, the entries that left, the accounts whose marks changed, and the order only when it is not the
 // one those imply; nothing when nothing changed. Damage is handled as in StoryHistoryFile. Main thread only: make
 // one object per file at sign-in and use it for every save of that history.
@@ -27,16 +28,14 @@ public:
     // this object remembers are then as before.
     void Save(const FollowerDDList& list);
 
-    uint64_t BytesWritten() const { return bytesWritten_; }
+    uint64_t BytesWritten() const { return journal_.BytesWritten(); }
 
 private:
     struct Mirror;
     void WriteFresh(const FollowerDDList& list);
 
-    std::string path_;
-    host::Log& log_;
+    HistoryJournal journal_;
     std::unique_ptr<Mirror> mirror_;
-    uint64_t bytesWritten_ = 0;
 };
 
 }  // namespace orbilan
