@@ -8,13 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "host/render/FontLibrary.h"
-#include "host/render/RenderTarget.h"
-#include "host/render/SceneRenderer.h"
 #include "host/scene/RecyclingListView.h"
 #include "session/DiskData.h"
+#include "support/BenchSupport.h"
 #include "ui/lists/AccountListController.h"
-#include "ui/support/AppHarness.h"
 
 // The lost-followers screen over a stored history that only grows. Each benchmark measures the large case and
 // its baseline in the same run and reports the ratio.
@@ -22,9 +19,9 @@
 namespace orbilan {
 namespace {
 
-constexpr int WIDTH = 600;
-constexpr int HEIGHT = 1067;
-constexpr int64_t ME = 4242;
+using bench::HeapInUse;
+using bench::Seconds;
+constexpr int64_t ME = bench::DrawnApp::ME;
 
 FollowerDDList StoredLostFollowers(int count) {
     FollowerDDList list;
@@ -42,35 +39,7 @@ FollowerDDList StoredLostFollowers(int count) {
     return list;
 }
 
-// The app's screens headless, drawn offscreen, signed in without a service, the dashboard as the body.
-struct App {
-    test::AppHarness harness;
-    host::FontLibrary fonts;
-    host::SurfaceTarget target{WIDTH, HEIGHT};
-    host::SceneRenderer renderer{target, fonts};
-
-    static test::HarnessOptions Options() {
-        test::HarnessOptions options;
-        options.withSession = true;
-        options.start = false;
-        options.screenWidth = WIDTH;
-        options.screenHeight = HEIGHT;
-        return options;
-    }
-    App() : harness(Options()) {
-        renderer.Attach(harness.GetScene());
-        User me;
-        me.Id = ME;
-        harness.Session().myUser = me;
-        harness.Canvas().LoadBodyUI("AnalysisUI");
-        harness.Frame();
-    }
-    ~App() { harness.GetScene().SetTextMeasurer(nullptr); }
-
-    void Draw() {
-        harness.Frame();
-        renderer.Render(harness.GetScene());
-    }
+struct App : bench::DrawnApp {
     // Pushes the screen and draws its first frame with rows.
     AccountListController& Open() {
         harness.Canvas().PushNextBodyUI("LostFollowersUI");
@@ -82,9 +51,6 @@ struct App {
         for (int i = 0; i < 3; ++i) Draw();
     }
 };
-
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-size_t HeapInUse() { return mallinfo2().uordblks; }
 
 // Opening "LostFollowersUI" until its first frame is drawn, 100,000 stored lost followers against 100 (goal: at
 // most 2 times), then ten scrolls to the bottom; and the heap the screen holds beyond the records afterwards

@@ -7,13 +7,10 @@
 #include <vector>
 
 #include "absl/container/flat_hash_set.h"
-#include "host/render/FontLibrary.h"
-#include "host/render/RenderTarget.h"
-#include "host/render/SceneRenderer.h"
 #include "session/export/ListExport.h"
 #include "stories/ActiveStoryLists.h"
+#include "support/BenchSupport.h"
 #include "ui/stories/RecentStoryViewersController.h"
-#include "ui/support/AppHarness.h"
 
 // The current-stories screens against histories that only grow. Each benchmark measures the large case and its
 // baseline in the same run and reports the ratio.
@@ -21,8 +18,8 @@
 namespace orbilan {
 namespace {
 
-constexpr int WIDTH = 600;
-constexpr int HEIGHT = 1067;
+using bench::HeapInUse;
+using bench::Seconds;
 constexpr int VIEWERS_PER_STORY = 300;
 constexpr int ACCOUNTS = 3000;
 
@@ -66,31 +63,7 @@ History MakeHistory(int stories) {
     return h;
 }
 
-// The app's screens headless, drawn offscreen, signed in without a service.
-struct App {
-    test::AppHarness harness;
-    host::FontLibrary fonts;
-    host::SurfaceTarget target{WIDTH, HEIGHT};
-    host::SceneRenderer renderer{target, fonts};
-
-    static test::HarnessOptions Options() {
-        test::HarnessOptions options;
-        options.withSession = true;
-        options.start = false;
-        options.screenWidth = WIDTH;
-        options.screenHeight = HEIGHT;
-        return options;
-    }
-    App() : harness(Options()) {
-        renderer.Attach(harness.GetScene());
-        User me;
-        me.Id = 4242;
-        harness.Session().myUser = me;
-        harness.Canvas().LoadBodyUI("AnalysisUI");
-        harness.Frame();
-    }
-    ~App() { harness.GetScene().SetTextMeasurer(nullptr); }
-
+struct App : bench::DrawnApp {
     // Opens the screen over the history and draws frames until its rows are there.
     RecentStoryViewersController& OpenRecentViewers(History history) {
         InstagramController& s = harness.Session();
@@ -102,14 +75,7 @@ struct App {
         Draw();
         return *screen;
     }
-    void Draw() {
-        harness.Frame();
-        renderer.Render(harness.GetScene());
-    }
 };
-
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-size_t HeapInUse() { return mallinfo2().uordblks; }
 
 // Opening "RecentStoryViewersUI" until its rows are drawn: 1,000 stored stories of 300 viewers (300,000 rows)
 // against 10 (goal: at most 2 times), and the heap the screen holds beyond the history's records (goal: under
