@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <vector>
 
 #include "BenchAccounts.h"
+#include "ProcessFolder.h"
 #include "host/platform/Clock.h"
 #include "session/HistoryWriters.h"
 
@@ -20,19 +20,6 @@ using namespace std::chrono_literals;
 constexpr size_t STORED = 100'000;
 constexpr size_t LISTED = 10;
 constexpr size_t FOLLOWERS = 1'000;
-
-class Folder {
-public:
-    Folder() {
-        path_ = (std::filesystem::temp_directory_path() / ("orbilan-writers-" + std::to_string(::getpid()))).string();
-        std::filesystem::create_directories(path_);
-    }
-    ~Folder() { std::filesystem::remove_all(path_); }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 FollowerDDList History(size_t count, int64_t firstId, std::chrono::system_clock::time_point newest) {
     FollowerDDList list;
@@ -60,7 +47,7 @@ double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<
 enum class Screen { NewFollowers, LostFollowers, BlockedYou };
 
 void RunRounds(benchmark::State& state, Screen screen) {
-    Folder folder;
+    ProcessFolder folder("orbilan-writers-");
     host::Log log;
     host::VirtualClock clock;
     DiskData store(folder.Path(), 7, log);

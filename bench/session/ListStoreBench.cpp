@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "BenchAccounts.h"
+#include "ProcessFolder.h"
 #include "host/platform/Files.h"
 #include "session/DiskData.h"
 
@@ -13,21 +14,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class Folder {
-public:
-    Folder() {
-        path_ = (std::filesystem::temp_directory_path() / ("orbilan-bench-" + std::to_string(::getpid()))).string();
-        std::filesystem::create_directories(path_);
-    }
-    ~Folder() { std::filesystem::remove_all(path_); }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-Folder& BenchFolder() {
-    static Folder folder;
+ProcessFolder& BenchFolder() {
+    static ProcessFolder folder("orbilan-bench-");
     return folder;
 }
 

@@ -1,7 +1,6 @@
 #include "session/HistoryWriters.h"
 
 #include <algorithm>
-#include <array>
 #include <iterator>
 #include <vector>
 
@@ -13,10 +12,9 @@ namespace {
 using Part = ListPart<FollowerDD>;
 using IdSet = absl::flat_hash_set<int64_t>;
 
-bool IsNewestFirst(const FollowerDDList& list) {
-    return std::is_sorted(list.begin(), list.end(),
-                          [](const FollowerDD& a, const FollowerDD& b) { return a.timestamp > b.timestamp; });
-}
+bool NewerFirst(const FollowerDD& a, const FollowerDD& b) { return a.timestamp > b.timestamp; }
+
+bool IsNewestFirst(const FollowerDDList& list) { return std::is_sorted(list.begin(), list.end(), NewerFirst); }
 
 FollowerDDList StampedEntries(const FollowerList& accounts, std::chrono::system_clock::time_point moment) {
     FollowerDDList entries;
@@ -32,59 +30,73 @@ IdSet IdsOf(const FollowerList& accounts) {
     return ids;
 }
 
-// A history with new entries stamped in front, newest first like its file. Histories only grow, so the usual
-// case, a history already newest first and no newer than the new entries, is saved from the history itself and
-// takes the entries in front afterwards; anything else is sorted once as a whole.
-class Prepended {
+// One stored list's part of a save: the parts its file is written from, and the change memory takes once every
+// file of the save is written. The usual change is saved from the list itself and made in place, so a long list
+// is neither copied nor freed for a few entries; a list out of order is sorted once, as a whole, instead.
+class ListChange {
 public:
-    Prepended(FollowerDDList added, const FollowerDDList& history) : added_(std::move(added)) {
-        const bool inOrder = history.empty() || added_.empty() ||
-                             (added_.front().timestamp >= history.front().timestamp && IsNewestFirst(history));
-        if (inOrder) {
-            parts_ = {Part(added_), Part(history)};
-            return;
-        }
-        sorted_.reserve(history.size() + added_.size());
-        sorted_.insert(sorted_.end(), added_.begin(), added_.end());
-        sorted_.insert(sorted_.end(), history.begin(), history.end());
-        sorted_ = HistoryWriters::NewestFirst(sorted_);
-        parts_ = {Part(sorted_)};
-        wholeSorted_ = true;
-    }
-    Prepended(const Prepended&) = delete;
-    Prepended& operator=(const Prepended&) = delete;
+    ListChange() = default;
+    ListChange(const ListChange&) = delete;
+    ListChange& operator=(const ListChange&) = delete;
 
     std::span<const Part> Parts() const { return parts_; }
 
-    // Once every file of the save is written.
-    void ApplyTo(FollowerDDList& history) && {
-        if (wholeSorted_) {
-            history = std::move(sorted_);
+protected:
+    void SortWhole(const FollowerDDList& list) {
+        sorted_ = HistoryWriters::NewestFirst(list);
+        parts_ = {Part(sorted_)};
+        wholeSorted_ = true;
+    }
+    // Whether the list was replaced by the sorted one, leaving no change in place to make.
+    bool TookSorted(FollowerDDList& list) {
+        if (wholeSorted_) list = std::move(sorted_);
+        return wholeSorted_;
+    }
+
+    std::vector<Part> parts_;
+
+private:
+    FollowerDDList sorted_;
+    bool wholeSorted_ = false;
+};
+
+// A history with new entries, all of one moment, in front. Histories only grow, so it is usually newest first
+// already and no newer than them.
+class Prepended : public ListChange {
+public:
+    Prepended(FollowerDDList added, const FollowerDDList& history) : added_(std::move(added)) {
+        if (history.empty() || added_.empty() ||
+            (added_.front().timestamp >= history.front().timestamp && IsNewestFirst(history))) {
+            parts_ = {Part(added_), Part(history)};
             return;
         }
+        FollowerDDList joined;
+        joined.reserve(history.size() + added_.size());
+        joined.insert(joined.end(), added_.begin(), added_.end());
+        joined.insert(joined.end(), history.begin(), history.end());
+        SortWhole(joined);
+    }
+
+    void ApplyTo(FollowerDDList& history) && {
+        if (TookSorted(history)) return;
         history.insert(history.begin(), std::make_move_iterator(added_.begin()),
                        std::make_move_iterator(added_.end()));
     }
 
 private:
     FollowerDDList added_;
-    FollowerDDList sorted_;
-    bool wholeSorted_ = false;
-    std::vector<Part> parts_;
 };
 
-// A list without the entries of some accounts, newest first. Saved from the runs between the dropped entries,
-// then erased in place, so a long list is not copied for the few accounts that leave it.
-class Dropped {
+// A list without the entries of some accounts, written from the runs between them.
+class Dropped : public ListChange {
 public:
     Dropped(const IdSet& ids, const FollowerDDList& list) : ids_(ids) {
         if (!IsNewestFirst(list)) {
+            FollowerDDList kept;
             for (const auto& entry : list) {
-                if (!ids_.contains(entry.follower->Id)) sorted_.push_back(entry);
+                if (!ids_.contains(entry.follower->Id)) kept.push_back(entry);
             }
-            sorted_ = HistoryWriters::NewestFirst(sorted_);
-            parts_ = {Part(sorted_)};
-            wholeSorted_ = true;
+            SortWhole(kept);
             return;
         }
         auto runStart = list.begin();
@@ -95,32 +107,21 @@ public:
         }
         if (runStart != list.end()) parts_.emplace_back(runStart, list.end());
     }
-    Dropped(const Dropped&) = delete;
-    Dropped& operator=(const Dropped&) = delete;
-
-    std::span<const Part> Parts() const { return parts_; }
 
     void ApplyTo(FollowerDDList& list) && {
-        if (wholeSorted_) {
-            list = std::move(sorted_);
-            return;
-        }
+        if (TookSorted(list)) return;
         std::erase_if(list, [&](const FollowerDD& entry) { return ids_.contains(entry.follower->Id); });
     }
 
 private:
     const IdSet& ids_;
-    FollowerDDList sorted_;
-    bool wholeSorted_ = false;
-    std::vector<Part> parts_;
 };
 
 }  // namespace
 
 FollowerDDList HistoryWriters::NewestFirst(const FollowerDDList& list) {
     FollowerDDList sorted = list;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const FollowerDD& a, const FollowerDD& b) { return a.timestamp > b.timestamp; });
+    std::stable_sort(sorted.begin(), sorted.end(), NewerFirst);
     return sorted;
 }
 
