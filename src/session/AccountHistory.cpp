@@ -20,37 +20,65 @@ std::vector<AccountHistory::Moment> MomentsOf(int64_t accountId, const FollowerD
 
 }  // namespace
 
-AccountHistory HistoryWith(int64_t accountId, const StoredHistories& histories) {
-    AccountHistory history;
-    history.newFollower = MomentsOf(accountId, histories.newFollowers);
-    history.lostFollower = MomentsOf(accountId, histories.lostFollowers);
-    history.blockedUser = MomentsOf(accountId, histories.blockedUsers);
-
-    // A story may be stored in more than one history; it counts once.
-    std::unordered_set<std::string> counted;
-    int64_t newest = 0;
+AccountHistoryScan::AccountHistoryScan(int64_t accountId, const StoredHistories& histories)
+    : accountId_(accountId) {
+    history_.newFollower = MomentsOf(accountId, histories.newFollowers);
+    history_.lostFollower = MomentsOf(accountId, histories.lostFollowers);
+    history_.blockedUser = MomentsOf(accountId, histories.blockedUsers);
     for (const StoryItemDDList* list : histories.storyLists) {
-        if (!list) continue;
-        for (const auto& story : *list) {
-            if (!story || counted.contains(story->Id)) continue;
-            const bool viewed = std::any_of(story->StoryViewers.begin(), story->StoryViewers.end(),
-                                            [&](const FollowerPtr& v) { return v && v->Id == accountId; });
-            if (!viewed) continue;
-            counted.insert(story->Id);
-            ++history.storiesViewed;
-            if (history.storiesViewed == 1 || story->TakenAtTimestamp > newest) newest = story->TakenAtTimestamp;
+        if (list) lists_.push_back(list);
+    }
+}
+
+bool AccountHistoryScan::Step(size_t viewerBudget) {
+    size_t read = 0;
+    while (!Done() && read < viewerBudget) {
+        const StoryItemDDList& list = *lists_[list_];
+        if (story_ >= list.size()) {
+            ++list_;
+            story_ = 0;
+            continue;
+        }
+        const std::shared_ptr<StoryItemDD>& story = list[story_++];
+        if (!story) continue;
+        read += story->StoryViewers.size();
+        // Without a branch per viewer: the pass is bound by memory, not by the viewers it could skip.
+        bool viewed = false;
+        for (const FollowerPtr& viewer : story->StoryViewers) viewed |= viewer && viewer->Id == accountId_;
+        // A story may be stored in more than one history; it counts once.
+        if (!viewed || !counted_.insert(story->Id).second) continue;
+        ++history_.storiesViewed;
+        if (history_.storiesViewed == 1 || story->TakenAtTimestamp > newest_) {
+            newest_ = story->TakenAtTimestamp;
         }
     }
-    if (history.storiesViewed > 0) {
-        history.lastStoryViewed = std::chrono::system_clock::from_time_t(static_cast<std::time_t>(newest));
+    // A list read to its end is left now, so the step that reads the last story says so.
+    while (!Done() && story_ >= lists_[list_]->size()) {
+        ++list_;
+        story_ = 0;
     }
-    return history;
+    if (!Done()) return false;
+    if (history_.storiesViewed > 0) {
+        history_.lastStoryViewed = std::chrono::system_clock::from_time_t(static_cast<std::time_t>(newest_));
+    }
+    return true;
+}
+
+AccountHistory HistoryWith(int64_t accountId, const StoredHistories& histories) {
+    AccountHistoryScan scan(accountId, histories);
+    scan.Step(SIZE_MAX);
+    return scan.Result();
+}
+
+StoredHistories StoredHistoriesOf(InstagramController& session) {
+    return StoredHistories{session.oldNewFollowersDD,
+                           session.oldLostFollowersDD,
+                           session.oldBlockUsersDD,
+                           {&session.MyStoriesHistory(), &session.oldStoriesDD}};
 }
 
 AccountHistory HistoryWith(int64_t accountId, InstagramController& session) {
-    return HistoryWith(accountId, StoredHistories{session.oldNewFollowersDD, session.oldLostFollowersDD,
-                                                  session.oldBlockUsersDD,
-                                                  {&session.MyStoriesHistory(), &session.oldStoriesDD}});
+    return HistoryWith(accountId, StoredHistoriesOf(session));
 }
 
 }  // namespace orbilan

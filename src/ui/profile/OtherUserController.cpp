@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/async/Awaiters.h"
 #include "host/scene/Element.h"
 #include "host/scene/Image.h"
 #include "host/scene/LayoutGroup.h"
@@ -27,6 +28,8 @@ constexpr const char* LOADING_POPUP = "LoadingScreenUI";
 constexpr const char* UNKNOWN_NUMBER = "?";
 // Between the history section and what follows it, as between the statistics and the posts' heading.
 constexpr float HISTORY_GAP = 16.0f;
+// Viewer entries of the story histories read per frame for the history section: about a millisecond.
+constexpr size_t HISTORY_VIEWERS_PER_FRAME = 200'000;
 // Between a history row's label and its value.
 constexpr float HISTORY_COLUMN_GAP = 12.0f;
 
@@ -141,8 +144,15 @@ host::Routine OtherUserController::LoadUserData(std::string username) {
         co_return;
     }
     user = std::move(fetched);
-    // Before the profile's texts: those drop the private notice or the spinner, which the section moves.
-    ShowHistory();
+    // From the stored histories, never the service. Usually all read at once, before the profile is drawn; a very
+    // long story history is read over the next frames and the section appears when it is done.
+    InstagramController& session = IScreenServices::Of(*this).Session();
+    auto scan = std::make_unique<AccountHistoryScan>(user->Id, StoredHistoriesOf(session));
+    if (scan->Step(HISTORY_VIEWERS_PER_FRAME)) {
+        ShowHistory(scan->Result());
+    } else {
+        StartRoutine(FinishHistory(std::move(scan)));
+    }
     ShowUserData();
     CloseLoadingPopUp();
     if (!user->IsPrivate || user->FollowedByViewer) pager_->StartLoadFirstMedias();
@@ -176,15 +186,9 @@ void OtherUserController::ShowUserData() {
     const std::string ratio =
         FormatNumber(ProfileStatistics::FollowerRatio(FollowerCount(*user), FollowingCount(*user)), 2, language);
     if (!user->IsPrivate || user->FollowedByViewer) {
-        if (userPrivate) {
-            userPrivate->Destroy();
-            userPrivate = nullptr;
-        }
+        DestroyPart(userPrivate);
     } else {
-        if (loading) {
-            loading->Destroy();
-            loading = nullptr;
-        }
+        DestroyPart(loading);
         if (userPrivate) userPrivate->SetActive(true);
         if (engagementRateNumberText) engagementRateNumberText->SetText(UNKNOWN_NUMBER);
         if (averageLikesNumberText) averageLikesNumberText->SetText(UNKNOWN_NUMBER);
@@ -192,15 +196,26 @@ void OtherUserController::ShowUserData() {
     if (followerRatioNumberText) followerRatioNumberText->SetText(ratio);
 }
 
-void OtherUserController::ShowHistory() {
-    if (!historySection || historySection->ActiveSelf()) return;
-    IScreenServices& services = IScreenServices::Of(*this);
-    const AccountHistory history = HistoryWith(user->Id, services.Session());
-    if (history.Empty()) return;
-    LocalizationManager& localization = services.Localization();
+host::Routine OtherUserController::FinishHistory(std::unique_ptr<AccountHistoryScan> scan) {
+    do {
+        co_await host::NextFrame();
+    } while (!scan->Step(HISTORY_VIEWERS_PER_FRAME));
+    ShowHistory(scan->Result());
+}
+
+void OtherUserController::ShowHistory(const AccountHistory& history) {
+    if (!historySection || historySection->ActiveSelf() || history.Empty()) return;
+    LocalizationManager& localization = IScreenServices::Of(*this).Localization();
     ShowHistoryTexts(user->Username.value_or(""),
                      HistoryTexts(history, localization.GetCurrentLanguageLocalizationSufix(),
                                   localization.GetLocalizedValue("OTHERUSER_UI.HISTORY_LAST_STORY")));
+}
+
+void OtherUserController::DestroyPart(host::Element*& element) {
+    if (!element) return;
+    std::erase(belowHistory, element);
+    element->Destroy();
+    element = nullptr;
 }
 
 void OtherUserController::ShowHistoryTexts(const std::string& username, const HistorySectionTexts& texts) {
@@ -253,19 +268,13 @@ void OtherUserController::ShowHistoryTexts(const std::string& username, const Hi
 void OtherUserController::ShowUnavailable() {
     // There is no profile to show: the loading ends and the screen says so, instead of waiting for back.
     CloseLoadingPopUp();
-    if (loading) {
-        loading->Destroy();
-        loading = nullptr;
-    }
+    DestroyPart(loading);
     if (userUnavailable) userUnavailable->SetActive(true);
 }
 
 void OtherUserController::FirstMediasLoaded(const Page<Media>& first) {
     CloseLoadingPopUp();
-    if (loading) {
-        loading->Destroy();
-        loading = nullptr;
-    }
+    DestroyPart(loading);
     ShowStatistics(first);
 }
 

@@ -8,6 +8,7 @@
 #include "host/async/Routine.h"
 #include "host/platform/PictureLoader.h"
 #include "service/models/User.h"
+#include "session/AccountHistory.h"
 #include "ui/profile/HistorySection.h"
 #include "ui/profile/OtherUserPager.h"
 #include "ui/profile/PostGrid.h"
@@ -83,7 +84,10 @@ public:
 private:
     host::Routine LoadUserData(std::string username);
     void ShowUserData();
-    void ShowHistory();
+    host::Routine FinishHistory(std::unique_ptr<AccountHistoryScan> scan);
+    void ShowHistory(const AccountHistory& history);
+    // Destroys one of the elements the section moves, and forgets it.
+    void DestroyPart(host::Element*& element);
     void ShowUnavailable();
     void FirstMediasLoaded(const Page<Media>& first);
     void ShowStatistics(const Page<Media>& first);

@@ -208,5 +208,47 @@ TEST_F(OtherUserScreenTest, YourHistoryWithAnAccountThatFollowedLeftCameBackAndV
     EXPECT_FALSE(Find("History")->ActiveSelf());
 }
 
+// More stored story viewers than a frame reads: the profile comes at once, the section a frame later, moving the
+// private notice down; a screen gone before the reading ends is left alone.
+TEST_F(OtherUserScreenTest, ALongStoryHistoryIsReadOverFramesAndStopsWithItsScreen) {
+    FollowerList viewers;
+    for (int64_t i = 0; i < 100; ++i) {
+        viewers.push_back(std::make_shared<Follower>());
+        viewers.back()->Id = 10'000 + i;
+    }
+    auto stranger = std::make_shared<Follower>();
+    stranger->Id = 304;
+    StoryItemDDList& stories = app->Session().MyStoriesHistory();
+    for (int i = 0; i < 10'000; ++i) {  // a million viewer entries
+        FollowerList seen = viewers;
+        if (i % 40 == 0) seen.back() = stranger;
+        stories.push_back(StoredStory(("s" + std::to_string(i)).c_str(), LocalNoon(2026, 1, 1) + std::chrono::hours(i),
+                                      std::move(seen)));
+    }
+
+    OtherUserController& screen = Open("stranger.four");
+    ASSERT_TRUE(Until([&] { return screen.GetUser().has_value(); }));
+    EXPECT_FALSE(Find("History")->ActiveSelf()) << "still reading";
+    int frames = 0;
+    for (; frames < 10 && !Find("History")->ActiveSelf(); ++frames) app->Frame();
+    EXPECT_GE(frames, 2);
+    ASSERT_TRUE(Find("History")->ActiveSelf());
+    ASSERT_TRUE(Loaded(screen));
+    EXPECT_EQ(Text("History/Stories/Value"), "250, last on 20 Feb 2027");
+    EXPECT_FALSE(Find("History/Followed")->ActiveSelf());
+    const host::Rect history = Find("History")->WorldRect();
+    const host::Rect notice = Find("Private")->WorldRect();
+    EXPECT_LT(notice.y + notice.height, history.y) << "the private notice starts below the section";
+    app->Back();
+    app->Settle();
+
+    OtherUserController& gone = Open("stranger.four");
+    ASSERT_TRUE(Until([&] { return gone.GetUser().has_value(); }));
+    app->Canvas().ClearNextBodiesUI();
+    app->Frames(3);
+    EXPECT_EQ(app->TopName(), "");
+    EXPECT_EQ(stories.size(), 10'000u);
+}
+
 }  // namespace
 }  // namespace orbilan::test
