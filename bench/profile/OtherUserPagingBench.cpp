@@ -79,12 +79,7 @@ Run PageToTheEnd(int posts, bool withPictures) {
     options.poolThreads = 2;
     AppHarness app(options);
     bool signedIn = false;
-    host::Start(
-        [](InstagramController& session, bool* done) -> host::Task<void> {
-            co_await session.LogIn("me.bench", "pw-bench-7");
-            *done = true;
-        }(app.Session(), &signedIn),
-        nullptr);
+    app.StartSignIn("me.bench", "pw-bench-7", signedIn);
     Until(app, [&] { return signedIn && app.Canvas().LoadingFixed().GetStep() >= 6; });
     Until(app, [&] { return app.Session().mediasState == MediasState::END; });
     Run run;

@@ -19,9 +19,9 @@ constexpr int64_t FIFTY = 202;
 sim::Scenario ProfilesScenario() {
     sim::Scenario s = SmallScenario();
     s.mediaPageSize = 50;  // the screen asks for 21 at a time
-    sim::Account fifteen = Person(FIFTEEN);
+    sim::Account fifteen = SimPerson(FIFTEEN);
     fifteen.postCount = 15;
-    sim::Account fifty = Person(FIFTY);
+    sim::Account fifty = SimPerson(FIFTY);
     fifty.postCount = 50;
     s.accounts.push_back(fifteen);
     s.accounts.push_back(fifty);

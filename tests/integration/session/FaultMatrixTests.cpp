@@ -109,21 +109,12 @@ sim::Scenario MatrixScenario() {
     s.now = 1'700'000'000;
     s.pageSize = 3;
     s.mediaPageSize = 3;
-    s.me = Person(ME);
-    s.me.username = ME_NAME;
-    s.me.fullName = "Me Myself";
+    s.me = SimPerson(ME, ME_NAME, "Me Myself");
     s.password = ME_PASSWORD;
-    for (int64_t id = 101; id <= FIRST_EXTRA + 5; ++id) s.accounts.push_back(Person(id));
+    for (int64_t id = 101; id <= FIRST_EXTRA + 5; ++id) s.accounts.push_back(SimPerson(id));
     s.followers = {101, 102, 103, 104, 105, 106, 107, 108, 109};
     s.followings = {101, 102, 103, 104, 110, 111, 112, 113, 114};
-    for (int i = 0; i < 9; ++i) {
-        sim::Post post;
-        post.id = std::to_string(900 + i);
-        post.shortcode = "sc" + std::to_string(i);
-        post.likes = 10 + i;
-        post.takenAt = s.now - 1000 * i;
-        s.posts.push_back(post);
-    }
+    AddPosts(s, 9);
     sim::Story story;
     story.id = "story-1";
     story.takenAt = s.now - 100;

@@ -18,6 +18,7 @@
 #include "session/InstagramController.h"
 #include "session/SessionShell.h"
 #include "sim/Simulator.h"
+#include "support/SimPeople.h"
 
 namespace orbilan::sessiontest {
 
@@ -74,12 +75,18 @@ constexpr int64_t ME = 5000;
 constexpr const char* ME_NAME = "me.orbilan";
 constexpr const char* ME_PASSWORD = "pw-canary-93";
 
-inline sim::Account Person(int64_t id) {
-    sim::Account account;
-    account.id = id;
-    account.username = "acct" + std::to_string(id);
-    account.fullName = "Account " + std::to_string(id);
-    return account;
+using test::SimPerson;
+
+// `count` posts, one every 1,000 s back from the scenario's now.
+inline void AddPosts(sim::Scenario& s, int count) {
+    for (int i = 0; i < count; ++i) {
+        sim::Post post;
+        post.id = std::to_string(900 + i);
+        post.shortcode = "sc" + std::to_string(i);
+        post.likes = 10 + i;
+        post.takenAt = s.now - 1000 * i;
+        s.posts.push_back(post);
+    }
 }
 
 // Eight followers (three of them from follow activities), five followings, one story, some posts over two
@@ -90,21 +97,12 @@ inline sim::Scenario SmallScenario(int64_t me = ME, const std::string& username 
     s.now = 1'700'000'000;
     s.pageSize = 3;
     s.mediaPageSize = 4;
-    s.me = Person(me);
-    s.me.username = username;
-    s.me.fullName = "Me Myself";
+    s.me = SimPerson(me, username, "Me Myself");
     s.password = ME_PASSWORD;
-    for (int64_t id = 101; id <= 112; ++id) s.accounts.push_back(Person(id));
+    for (int64_t id = 101; id <= 112; ++id) s.accounts.push_back(SimPerson(id));
     s.followers = {101, 102, 103, 104, 105, 106, 107, 108};
     s.followings = {101, 102, 103, 109, 110};
-    for (int i = 0; i < 6; ++i) {
-        sim::Post post;
-        post.id = std::to_string(900 + i);
-        post.shortcode = "sc" + std::to_string(i);
-        post.likes = 10 + i;
-        post.takenAt = s.now - 1000 * i;
-        s.posts.push_back(post);
-    }
+    AddPosts(s, 6);
     sim::Story story;
     story.id = "story-1";
     story.takenAt = s.now - 100;
@@ -117,6 +115,16 @@ inline sim::Scenario SmallScenario(int64_t me = ME, const std::string& username 
                   {sim::ACTIVITY_FOLLOW, 102, s.now - 40},
                   {sim::ACTIVITY_FOLLOW, 103, s.now - 50}};
     return s;
+}
+
+// The small scenario whose next run adds two viewers to its story and one newer story.
+inline sim::Scenario StoryRunScenario() {
+    sim::Scenario scenario = SmallScenario();
+    sim::RunChange change;
+    change.newStoryViewers = 2;
+    change.newStories = 1;
+    scenario.runs = {change};
+    return scenario;
 }
 
 inline FollowerPtr Acct(int64_t id) {
@@ -190,6 +198,11 @@ protected:
         shell.calls.clear();
         shell.step = -1;
         return Complete(controller->LogIn(user, password));
+    }
+    // The simulator started with `scenario`, signed in, and the run that sign-in starts over.
+    bool SignedInWith(sim::Scenario scenario) {
+        StartWith(std::move(scenario));
+        return SignIn() && FinishStartedRun();
     }
 
     // The run that sign-in started, to its last progress step or its error pop-up.

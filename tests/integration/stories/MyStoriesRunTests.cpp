@@ -13,20 +13,10 @@ namespace {
 using Ids64 = std::vector<int64_t>;
 
 // Signed in against the small scenario: one story viewed by 105 (a follower the user does not follow) and 111
-// (neither), and one hidden viewer the service never lists.
+// (neither), and one hidden viewer the service never lists. The next run adds two viewers and a newer story.
 class MyStoriesRunTest : public SessionFlowTest {
 protected:
-    void SetUp() override {
-        // The next run: two more viewers of the story and one new story.
-        sim::Scenario scenario = SmallScenario();
-        sim::RunChange change;
-        change.newStoryViewers = 2;
-        change.newStories = 1;
-        scenario.runs = {change};
-        StartWith(std::move(scenario));
-        ASSERT_TRUE(SignIn());
-        ASSERT_TRUE(FinishStartedRun());
-    }
+    void SetUp() override { ASSERT_TRUE(SignedInWith(StoryRunScenario())); }
 
     bool Open(host::CancellationToken stop = {}) {
         return Complete(RunMyStoriesAnalysis(*controller, *clock, *log, stop));

@@ -13,16 +13,7 @@ using Ids64 = std::vector<int64_t>;
 // newer story.
 class RecentStoryViewersRunTest : public SessionFlowTest {
 protected:
-    void SetUp() override {
-        sim::Scenario scenario = SmallScenario();
-        sim::RunChange change;
-        change.newStoryViewers = 2;
-        change.newStories = 1;
-        scenario.runs = {change};
-        StartWith(std::move(scenario));
-        ASSERT_TRUE(SignIn());
-        ASSERT_TRUE(FinishStartedRun());
-    }
+    void SetUp() override { ASSERT_TRUE(SignedInWith(StoryRunScenario())); }
 
     bool Open(host::CancellationToken stop = {}) {
         bool merged = false;

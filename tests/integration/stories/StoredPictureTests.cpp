@@ -11,9 +11,7 @@ namespace {
 class StoredPictureTest : public SessionFlowTest {
 protected:
     void SetUp() override {
-        StartWith(SmallScenario());
-        ASSERT_TRUE(SignIn());
-        ASSERT_TRUE(FinishStartedRun());
+        ASSERT_TRUE(SignedInWith(SmallScenario()));
         ASSERT_TRUE(Complete(RunMyStoriesAnalysis(*controller, *clock, *log, {})));
         ASSERT_EQ(controller->MyStoriesHistory().size(), 1u);
     }

@@ -6,19 +6,12 @@
 #include "host/scene/ScrollRect.h"
 #include "host/async/Start.h"
 #include "sim/Simulator.h"
+#include "support/SimPeople.h"
 #include "ui/stories/RecentStoryViewersController.h"
 #include "ui/stories/StoriesController.h"
 
 namespace orbilan::test {
 namespace {
-
-sim::Account Account(int64_t id) {
-    sim::Account account;
-    account.id = id;
-    account.username = "acct" + std::to_string(id);
-    account.fullName = "Account " + std::to_string(id);
-    return account;
-}
 
 // The user's own reel first, then followed accounts' reels: the tray pages six reels at a time.
 sim::Scenario TrayScenario(int reels) {
@@ -26,11 +19,11 @@ sim::Scenario TrayScenario(int reels) {
     s.seed = 11;
     s.now = 1'700'000'000;
     s.pageSize = 10;
-    s.me = Account(7000);
+    s.me = SimPerson(7000);
     s.me.username = "me.tray";
     s.password = "pw-tray-14";
     for (int64_t id = 101; id < 101 + reels; ++id) {
-        s.accounts.push_back(Account(id));
+        s.accounts.push_back(SimPerson(id));
         s.followings.push_back(id);
         s.tray.push_back(sim::TrayReel{id, 1});
     }

@@ -4,33 +4,24 @@
 #include <vector>
 
 #include "DashboardHarness.h"
-#include "host/async/Start.h"
 #include "host/scene/Image.h"
 #include "host/scene/Text.h"
 #include "sim/Simulator.h"
+#include "support/SimPeople.h"
 
 namespace orbilan::test {
 namespace {
 
 using A = AnalysisController;
 
-sim::Account Person(int64_t id, std::string username, std::string fullName) {
-    sim::Account account;
-    account.id = id;
-    account.username = std::move(username);
-    account.fullName = std::move(fullName);
-    return account;
-}
-
 sim::Scenario TwoWayScenario() {
     sim::Scenario s;
     s.seed = 3;
     s.now = 1'700'000'000;
     s.pageSize = 4;
-    s.me = Person(7000, "me.orbilan", "Me Myself");
+    s.me = SimPerson(7000, "me.orbilan", "Me Myself");
     s.password = "pw-dash-41";
-    for (int64_t id = 101; id <= 110; ++id)
-        s.accounts.push_back(Person(id, "acct" + std::to_string(id), "Account " + std::to_string(id)));
+    for (int64_t id = 101; id <= 110; ++id) s.accounts.push_back(SimPerson(id));
     s.followers = {101, 102, 103, 104, 105, 106};
     s.followings = {101, 102, 107, 108};
     sim::Story story;
@@ -49,12 +40,7 @@ TEST(DashboardOnSimTest, SignInShowsTheAccountAndTheFirstRunsCounts) {
     DashboardHarness app(simulator.Origin());
 
     bool signedIn = false;
-    host::Start(
-        [](InstagramController& session, bool* done) -> host::Task<void> {
-            co_await session.LogIn("me.orbilan", "pw-dash-41");
-            *done = true;
-        }(app.Session(), &signedIn),
-        nullptr);
+    app.StartSignIn("me.orbilan", "pw-dash-41", signedIn);
     ASSERT_TRUE(app.GetEngine().StepUntil([&] { return signedIn; }, 0.05, 20000));
     ASSERT_EQ(app.Canvas().GetCurrentBodyUI()->Name(), "AnalysisUI");
 

@@ -6,7 +6,6 @@
 #include <thread>
 #include <vector>
 
-#include "host/async/Start.h"
 #include "host/scene/Element.h"
 #include "host/scene/RecyclingListView.h"
 #include "host/scene/Text.h"
@@ -61,12 +60,7 @@ public:
     // Signs in to the simulator and waits for the run that sign-in starts.
     bool SignIn(const std::string& user, const std::string& password) {
         bool done = false;
-        host::Start(
-            [](InstagramController& session, std::string u, std::string p, bool* flag) -> host::Task<void> {
-                co_await session.LogIn(std::move(u), std::move(p));
-                *flag = true;
-            }(Session(), user, password, &done),
-            nullptr);
+        StartSignIn(user, password, done);
         if (!RunUntil([&] { return done; })) return false;
         return RunUntil([&] { return !Canvas().loadingFixed->IsShown() || !PopUpName().empty(); }) &&
                PopUpName().empty();

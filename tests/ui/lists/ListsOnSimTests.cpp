@@ -8,18 +8,11 @@
 #include "host/scene/InputField.h"
 #include "session/DiskData.h"
 #include "sim/Simulator.h"
+#include "support/SimPeople.h"
 #include "ui/search/SearchController.h"
 
 namespace orbilan::test {
 namespace {
-
-sim::Account SimPerson(int64_t id, std::string username, std::string fullName) {
-    sim::Account account;
-    account.id = id;
-    account.username = std::move(username);
-    account.fullName = std::move(fullName);
-    return account;
-}
 
 // 25 "river" accounts, 3 "stone" accounts, a few followers.
 sim::Scenario SearchScenario() {

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "ProfileHarness.h"
-#include "host/async/Start.h"
 #include "sim/Simulator.h"
 
 namespace orbilan::test {
@@ -57,12 +56,7 @@ protected:
         simulator.Start();
         app = MakeHarness();
         bool signedIn = false;
-        host::Start(
-            [](InstagramController& session, bool* done) -> host::Task<void> {
-                co_await session.LogIn(ME_NAME, ME_PASSWORD);
-                *done = true;
-            }(app->Session(), &signedIn),
-            nullptr);
+        app->StartSignIn(ME_NAME, ME_PASSWORD, signedIn);
         ASSERT_TRUE(Until([&] { return signedIn; }));
         // The run has published the followers (the relation badge reads them) and the posts.
         ASSERT_TRUE(Until([&] { return app->Canvas().LoadingFixed().GetStep() >= 6; })) << app->Captured().AllText();

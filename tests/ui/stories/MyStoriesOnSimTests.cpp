@@ -36,10 +36,7 @@ class MyStoriesOnSimTest : public ::testing::Test {
 protected:
     void SignInAndRun() {
         bool done = false;
-        host::Start([](InstagramController& session, bool* d) -> host::Task<void> {
-            co_await session.LogIn("me.orbilan", "pw-story-17");
-            *d = true;
-        }(app.Session(), &done), nullptr);
+        app.StartSignIn("me.orbilan", "pw-story-17", done);
         ASSERT_TRUE(app.GetEngine().StepUntil([&] { return done; }, 0.05, 20000));
         ASSERT_TRUE(app.GetEngine().StepUntil([&] { return app.Session().StoryListsOfOneRun(); }, 0.05, 20000));
     }

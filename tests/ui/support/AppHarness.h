@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/async/Start.h"
 #include "host/engine/Engine.h"
 #include "host/platform/Clock.h"
 #include "host/platform/DataDir.h"
@@ -228,6 +229,16 @@ public:
     InstagramController& Session() {
         if (!session_) throw std::logic_error("this harness has no session (HarnessOptions::withSession)");
         return *session_;
+    }
+    // Signs in to HarnessOptions::serviceOrigin as the sign-in screen does; `done` turns true once the sign-in
+    // has returned. The frames that carry it, and the run it starts, are the test's to step.
+    void StartSignIn(const std::string& username, const std::string& password, bool& done) {
+        host::Start(
+            [](InstagramController& session, std::string u, std::string p, bool* flag) -> host::Task<void> {
+                co_await session.LogIn(std::move(u), std::move(p));
+                *flag = true;
+            }(Session(), username, password, &done),
+            nullptr);
     }
     const std::filesystem::path& TempDir() const { return dir_.Path(); }
     std::filesystem::path ExportFolder() const { return dir_.Path() / "exports"; }
