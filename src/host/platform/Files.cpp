@@ -12,6 +12,7 @@
 #include <ctime>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 namespace host {
 namespace {
@@ -36,10 +37,25 @@ public:
         fd_ = -1;
         return result == 0 ? 0 : errno;
     }
+    int Release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
 };
+
+// Opens an existing regular file for reading and tells its size; -1 when there is no file at `path`.
+int OpenRegular(const std::string& path, uint64_t& size) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0) {
+        if (errno == ENOENT) return -1;
+        ThrowErrno(errno, "cannot open", path);
+    }
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0) ThrowErrno(errno, "cannot stat", path);
+    if (!S_ISREG(info.st_mode)) ThrowErrno(EISDIR, "not a regular file", path);
+    size = static_cast<uint64_t>(info.st_size);
+    return file.Release();
+}
 
 std::string FolderOf(const std::string& path) {
     auto slash = path.find_last_of('/');
@@ -89,17 +105,12 @@ std::string UtcStamp() {
 
 template <typename Bytes>
 std::optional<Bytes> ReadWhole(const std::string& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0) {
-        if (errno == ENOENT) return std::nullopt;
-        ThrowErrno(errno, "cannot open", path);
-    }
-    struct stat info {};
-    if (::fstat(file.Get(), &info) != 0) ThrowErrno(errno, "cannot stat", path);
-    if (!S_ISREG(info.st_mode)) ThrowErrno(EISDIR, "not a regular file", path);
+    uint64_t size = 0;
+    FileDescriptor file(OpenRegular(path, size));
+    if (file.Get() < 0) return std::nullopt;
 
     Bytes content;
-    content.reserve(static_cast<size_t>(info.st_size));
+    content.reserve(static_cast<size_t>(size));
     char buffer[64 * 1024];
     for (;;) {
         ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
@@ -214,16 +225,9 @@ void AppendToFile(const std::string& path, std::span<const uint8_t> bytes) {
 }
 
 std::optional<FileEnd> ReadFileEnd(const std::string& path, size_t count) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0) {
-        if (errno == ENOENT) return std::nullopt;
-        ThrowErrno(errno, "cannot open", path);
-    }
-    struct stat info {};
-    if (::fstat(file.Get(), &info) != 0) ThrowErrno(errno, "cannot stat", path);
-    if (!S_ISREG(info.st_mode)) ThrowErrno(EISDIR, "not a regular file", path);
     FileEnd end;
-    end.size = static_cast<uint64_t>(info.st_size);
+    FileDescriptor file(OpenRegular(path, end.size));
+    if (file.Get() < 0) return std::nullopt;
     const size_t take = static_cast<size_t>(std::min<uint64_t>(end.size, count));
     end.tail.resize(take);
     size_t done = 0;

@@ -87,12 +87,25 @@ TEST(FilesTest, ReadTellsMissingFromUnreadable) {
     EXPECT_EQ(ReadFile(dir.File("missing")), std::nullopt);
     EXPECT_EQ(ReadTextFile(dir.File("missing")), std::nullopt);
     EXPECT_THROW(ReadFile(dir.Path().string()), std::system_error);
+    EXPECT_EQ(ReadFileEnd(dir.File("missing"), 8), std::nullopt);
+    EXPECT_THROW(ReadFileEnd(dir.Path().string(), 8), std::system_error);
 
     // Bigger than one read buffer, to cover the read loop.
     std::string big(200 * 1024 + 7, 'a');
     big.back() = 'z';
     WriteFileAtomic(dir.File("big"), big);
     EXPECT_EQ(ReadTextFile(dir.File("big")), big);
+
+    // The end of a file: its whole size and its last bytes, or all of it when it is shorter.
+    const std::optional<FileEnd> end = ReadFileEnd(dir.File("big"), 3);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->size, big.size());
+    EXPECT_EQ(end->tail, (std::vector<uint8_t>{'a', 'a', 'z'}));
+    WriteFileAtomic(dir.File("short"), std::string("xy"));
+    const std::optional<FileEnd> whole = ReadFileEnd(dir.File("short"), 8);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->size, 2u);
+    EXPECT_EQ(whole->tail, (std::vector<uint8_t>{'x', 'y'}));
 }
 
 TEST(FilesTest, MoveAsideKeepsEveryEarlierCopy) {
