@@ -55,6 +55,10 @@ void BM_ListStoreSaveLoad(benchmark::State& state) {
     DiskData store(BenchFolder().Path(), 1, QuietLog());
     size_t loaded = 0;
     for (auto _ : state) {
+        // The store skips a save whose file already holds the same list: start from no file, so every save writes.
+        state.PauseTiming();
+        std::filesystem::remove(store.FilePath(FileName::followers));
+        state.ResumeTiming();
         store.SaveList(list, FileName::followers);
         FollowerDDList back = store.LoadList<FollowerDD>(FileName::followers);
         loaded = back.size();
