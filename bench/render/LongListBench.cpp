@@ -20,6 +20,7 @@
 #include "host/scene/Text.h"
 #include "service/DefaultHttpClient.h"
 #include "sim/Simulator.h"
+#include "support/Placement.h"
 
 // Long lists on the offscreen target at 600 x 1067: account rows (a card, a circular avatar, two texts) in a
 // recycling list view. Each benchmark measures the long list and its baseline in the same run and reports the
@@ -27,6 +28,8 @@
 
 namespace host {
 namespace {
+
+using testing::PlaceTopLeft;
 
 constexpr int WIDTH = 600;
 constexpr int HEIGHT = 1067;
@@ -51,28 +54,19 @@ std::vector<Entry> MakeEntries(size_t count, size_t addresses) {
     return entries;
 }
 
-Element& Place(Element& parent, const std::string& name, float x, float y, float w, float h) {
-    Element& e = parent.AddChild(name);
-    e.Rect().anchorMin = e.Rect().anchorMax = {0, 1};
-    e.Rect().pivot = {0, 1};
-    e.Rect().anchoredPosition = {x, -y};
-    e.Rect().sizeDelta = {w, h};
-    return e;
-}
-
 std::unique_ptr<Element> MakeAccountRow() {
     auto row = std::make_unique<Element>("UserItemGrid");
     row->Rect().sizeDelta = {0, ROW_HEIGHT};
     row->AddComponent<Image>().color = Color::White();
     row->AddComponent<RoundedCorners>().radius = 12;
-    Image& avatar = Place(*row, "Avatar", 8, 4, 38, 38).AddComponent<Image>();
+    Image& avatar = PlaceTopLeft(*row, "Avatar", 8, 4, 38, 38).AddComponent<Image>();
     avatar.circleMask = true;
     avatar.color = Color{0.85f, 0.85f, 0.88f, 1};
-    Text& name = Place(*row, "Name", 56, 3, 480, 22).AddComponent<Text>();
+    Text& name = PlaceTopLeft(*row, "Name", 56, 3, 480, 22).AddComponent<Text>();
     name.fontSize = 17;
     name.fontStyle = FontStyle::Bold;
     name.color = Color{0.1f, 0.1f, 0.15f, 1};
-    Text& full = Place(*row, "FullName", 56, 25, 480, 19).AddComponent<Text>();
+    Text& full = PlaceTopLeft(*row, "FullName", 56, 25, 480, 19).AddComponent<Text>();
     full.fontSize = 14;
     full.color = Color{0.4f, 0.4f, 0.45f, 1};
     return row;

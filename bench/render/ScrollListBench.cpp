@@ -11,9 +11,12 @@
 #include "host/scene/Scene.h"
 #include "host/scene/ScrollRect.h"
 #include "host/scene/Text.h"
+#include "support/Placement.h"
 
 namespace host {
 namespace {
+
+using testing::PlaceTopLeft;
 
 // A 600 x 1067 canvas drawn offscreen at one pixel per unit: a full-screen scroll view whose rows each hold a
 // card, a circular avatar and two texts, as the account lists do.
@@ -21,15 +24,6 @@ constexpr int WIDTH = 600;
 constexpr int HEIGHT = 1067;
 constexpr float ROW_HEIGHT = 46.0f;
 constexpr float SPACING = 8.0f;
-
-Element& Place(Element& parent, const std::string& name, float x, float y, float w, float h) {
-    Element& e = parent.AddChild(name);
-    e.Rect().anchorMin = e.Rect().anchorMax = {0, 1};
-    e.Rect().pivot = {0, 1};
-    e.Rect().anchoredPosition = {x, -y};
-    e.Rect().sizeDelta = {w, h};
-    return e;
-}
 
 struct ListScreen {
     FontLibrary fonts;
@@ -61,15 +55,15 @@ struct ListScreen {
             // One picture per row, as each account has its own.
             auto texture = std::make_shared<Texture2D>();
             texture->SetPixels(Picture::Filled(150, 150, 0x3060C0FF + static_cast<uint32_t>(i % 200) * 0x10000u));
-            Image& avatar = Place(row, "Avatar", 8, 4, 38, 38).AddComponent<Image>();
+            Image& avatar = PlaceTopLeft(row, "Avatar", 8, 4, 38, 38).AddComponent<Image>();
             avatar.sprite = Sprite::OverWholeTexture(texture);
             avatar.circleMask = true;
-            Text& name = Place(row, "Name", 56, 3, 480, 22).AddComponent<Text>();
+            Text& name = PlaceTopLeft(row, "Name", 56, 3, 480, 22).AddComponent<Text>();
             name.text = "Kullanıcı adı " + std::to_string(i);
             name.fontSize = 17;
             name.fontStyle = FontStyle::Bold;
             name.color = Color{0.1f, 0.1f, 0.15f, 1};
-            Text& full = Place(row, "FullName", 56, 25, 480, 19).AddComponent<Text>();
+            Text& full = PlaceTopLeft(row, "FullName", 56, 25, 480, 19).AddComponent<Text>();
             full.text = "Søren Ağaoğlu " + std::to_string(i);
             full.fontSize = 14;
             full.color = Color{0.4f, 0.4f, 0.45f, 1};

@@ -12,6 +12,7 @@
 #include "host/scene/RecyclingListView.h"
 #include "host/scene/Scene.h"
 #include "host/scene/Text.h"
+#include "support/Placement.h"
 
 namespace host {
 namespace {
@@ -19,6 +20,7 @@ namespace {
 using testing::CountDiffering;
 using testing::Near;
 using testing::PixelAt;
+using testing::PlaceTopLeft;
 
 // One pixel per canvas unit: a 600 x 1067 screen with a 100-unit header over a list of account-like rows.
 constexpr int WIDTH = 600;
@@ -28,15 +30,6 @@ constexpr float ROW = 60.0f;  // 52 of card, 8 of spacing
 const Rgba8 HEADER_COLOUR{40, 60, 200, 255};
 const Rgba8 EVEN{255, 255, 255, 255};
 const Rgba8 ODD{255, 236, 200, 255};
-
-Element& PlaceTopLeft(Element& parent, const std::string& name, float x, float y, float w, float h) {
-    Element& e = parent.AddChild(name);
-    e.Rect().anchorMin = e.Rect().anchorMax = {0, 1};
-    e.Rect().pivot = {0, 1};
-    e.Rect().anchoredPosition = {x, -y};
-    e.Rect().sizeDelta = {w, h};
-    return e;
-}
 
 Color ColourOf(Rgba8 c) { return Color{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f}; }
 

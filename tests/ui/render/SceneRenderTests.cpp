@@ -15,6 +15,7 @@
 #include "host/scene/Scene.h"
 #include "host/scene/ScrollRect.h"
 #include "host/scene/Text.h"
+#include "support/Placement.h"
 
 namespace host {
 namespace {
@@ -22,6 +23,7 @@ namespace {
 using testing::CountDiffering;
 using testing::Near;
 using testing::PixelAt;
+using testing::PlaceTopLeft;
 
 // 480 x 800 pixels: 0.8 pixels per canvas unit, a canvas of 600 x 1000.
 constexpr int WIDTH = 480;
@@ -34,16 +36,6 @@ const std::vector<std::string> LANGUAGE_LINES = {
     "New followers", "Følgere der ikke følger dig", "Größe der Übersicht", "Señor, año, ¿cómo?",
     "Garçon, où êtes-vous ?", "Città più perché", "Ação, não, põe", "Takipçi ğ ı ş İ",
 };
-
-// A child placed by its top-left corner in canvas units measured from the parent's top left, y downwards.
-Element& PlaceTopLeft(Element& parent, const std::string& name, float x, float y, float w, float h) {
-    Element& e = parent.AddChild(name);
-    e.Rect().anchorMin = e.Rect().anchorMax = {0, 1};
-    e.Rect().pivot = {0, 1};
-    e.Rect().anchoredPosition = {x, -y};
-    e.Rect().sizeDelta = {w, h};
-    return e;
-}
 
 PixelRect Px(float x, float y, float w, float h) { return PixelRect{x * PPU, y * PPU, w * PPU, h * PPU}; }
 
