@@ -184,6 +184,8 @@ TEST_F(OtherUserScreenTest, YourHistoryWithAnAccountThatFollowedLeftCameBackAndV
     EXPECT_FALSE(Find("History/Blocked")->ActiveSelf()) << "it never blocked the user";
     EXPECT_EQ(Text("History/Stories/Value"), "3, last on 14 Jul 2026");
     for (const auto& [endpoint, count] : RequestsByEndpoint(simulator)) {
+        // Pictures follow what is in view and what the cache still holds, not the history.
+        if (endpoint == sim::Endpoint::Picture) continue;
         EXPECT_LE(count, asked.contains(endpoint) ? asked.at(endpoint) : 0u) << sim::ToString(endpoint);
     }
     // What follows the section starts below it.
