@@ -228,7 +228,11 @@ TEST_F(OtherUserScreenTest, ALongStoryHistoryIsReadOverFramesAndStopsWithItsScre
                                       std::move(seen)));
     }
 
-    OtherUserController& screen = Open("stranger.four");
+    // No settling first: the answer may land while the opening animation runs, and the reading would be done
+    // before the first look. Until looks after every frame, so it returns in the frame the account arrived.
+    OtherUserController* opened = OtherUserController::Open(app->Canvas(), "stranger.four");
+    ASSERT_NE(opened, nullptr);
+    OtherUserController& screen = *opened;
     ASSERT_TRUE(Until([&] { return screen.GetUser().has_value(); }));
     EXPECT_FALSE(Find("History")->ActiveSelf()) << "still reading";
     int frames = 0;
