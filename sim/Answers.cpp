@@ -101,7 +101,7 @@ Json Answers::ProfileSharedData(const Account& account) const {
 
 Json Answers::ProfileUser(const Account& account) const {
     const bool me = account.id == _state.Data().me.id;
-    const auto posts = _state.PostsOf(account.id);
+    const auto& posts = _state.PostsOf(account.id);
     const int64_t followers = me ? static_cast<int64_t>(_state.Followers().size()) : account.followerCount;
     const int64_t followings = me ? static_cast<int64_t>(_state.Followings().size()) : account.followingCount;
     Json firstPosts = Json::array();
@@ -225,7 +225,7 @@ Json Answers::MediaNode(const Account& owner, const Post& post) const {
 Json Answers::MediasPage(int64_t id, Cursor at, size_t first) const {
     const Account* owner = _state.Find(id);
     if (!owner || _state.IsVanished(id)) return Json{{"data", {{"user", nullptr}}}, {"status", "ok"}};
-    const auto posts = _state.PostsOf(id);
+    const auto& posts = _state.PostsOf(id);
     const size_t start = std::min(at.offset, posts.size());
     const size_t end = start + std::min({first, static_cast<size_t>(_state.Data().mediaPageSize), posts.size() - start});
     Json edges = Json::array();

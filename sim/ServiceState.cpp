@@ -204,11 +204,14 @@ std::vector<const Account*> ServiceState::Search(std::string_view text, size_t l
     return result;
 }
 
-std::vector<Post> ServiceState::PostsOf(int64_t id) const {
+const std::vector<Post>& ServiceState::PostsOf(int64_t id) const {
+    static const std::vector<Post> NONE;
     if (id == _s.me.id) return _s.posts;
     const Account* account = Find(id);
-    if (!account) return {};
-    std::vector<Post> posts;
+    if (!account) return NONE;
+    if (const auto known = _generatedPosts.find(id); known != _generatedPosts.end()) return known->second;
+    std::vector<Post>& posts = _generatedPosts[id];
+    posts.reserve(static_cast<size_t>(std::max(account->postCount, 0)));
     Random random(Mix(_s.seed, static_cast<uint64_t>(id) ^ 0xB0B0u));
     for (int i = 0; i < account->postCount; ++i) {
         Post post;

@@ -49,8 +49,9 @@ public:
 
     // Accounts whose user name or full name holds the text, best matches first.
     std::vector<const Account*> Search(std::string_view text, size_t limit) const;
-    // The posts of any account: the scenario's for the signed-in one, generated ones for the others.
-    std::vector<Post> PostsOf(int64_t id) const;
+    // The posts of any account: the scenario's for the signed-in one, generated ones for the others (generated
+    // once: a page of a long profile must not cost the whole profile).
+    const std::vector<Post>& PostsOf(int64_t id) const;
 
 private:
     void Index(const Account& account, size_t position);
@@ -69,6 +70,7 @@ private:
     uint64_t _sessionCounter = 0;
     int _signIns = 0;
     bool _followerListingDone = false;
+    mutable std::unordered_map<int64_t, std::vector<Post>> _generatedPosts;
 };
 
 }  // namespace sim

@@ -173,7 +173,7 @@ struct Simulator::Impl {
     uint64_t Record(RecordedRequest request);
     void SetStatus(uint64_t sequence, int status, double answerSeconds);
     // Waits until released or stopping; with `releasable` false only stopping ends it early.
-    void Pause(std::chrono::milliseconds limit, bool releasable);
+    void Pause(std::chrono::nanoseconds limit, bool releasable);
     void ReleaseHangs();
 };
 
@@ -185,7 +185,7 @@ void Simulator::Impl::ReleaseHangs() {
     hangReleased.notify_all();
 }
 
-void Simulator::Impl::Pause(std::chrono::milliseconds limit, bool releasable) {
+void Simulator::Impl::Pause(std::chrono::nanoseconds limit, bool releasable) {
     std::unique_lock lock(hangMutex);
     const uint64_t generation = hangGeneration;
     hangReleased.wait_for(lock, limit,
@@ -267,7 +267,7 @@ void Simulator::Impl::Handle(const httplib::Request& req, httplib::Response& res
         return;
     }
     if (fault && fault->kind == FaultKind::Delay) Pause(std::chrono::milliseconds(fault->delayMs), false);
-    if (endpoint == Endpoint::Medias && mediaPageDelay.count() > 0) Pause(mediaPageDelay, false);
+    const auto pageDue = std::chrono::steady_clock::now() + mediaPageDelay;
 
     Reply reply;
     if (fault && fault->kind == FaultKind::Status) {
@@ -298,6 +298,13 @@ void Simulator::Impl::Handle(const httplib::Request& req, httplib::Response& res
     }
     if (odd) PlaceOddValues(reply.body, fault->odd);
     if (fault && fault->kind == FaultKind::Truncated) reply.body.resize(reply.body.size() / 2);
+
+    // A post page takes its fixed time, the building of its answer included, so that a measurement of the
+    // client against it is not blurred by how fast this machine builds JSON.
+    if (endpoint == Endpoint::Medias && mediaPageDelay.count() > 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (pageDue > now) Pause(pageDue - now, false);
+    }
 
     res.status = reply.status;
     for (const auto& [name, value] : reply.headers) res.headers.emplace(name, value);
