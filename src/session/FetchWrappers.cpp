@@ -83,14 +83,17 @@ host::Task<std::optional<Page<Media>>> InstagramController::GetMediasPageByUserI
                                                                                    std::function<bool()> callerGone) {
     std::shared_ptr<Instagram> client = SignedInClient();
     host::CancellationToken gone = session_.Token();
+    // The request, its pause and its parsing run on the pool. On the main thread each of their steps would
+    // resume one frame later, and a profile's pages come one after another: a page would cost several frames.
+    host::AsyncContext* context = host::AsyncContext::Current();
+    if (context) co_await host::SwitchToThreadPool();
     bool gaveUp = false;
     std::function<void()> onGivingUp = [&gaveUp] { gaveUp = true; };
     std::optional<Page<Media>> page =
         co_await client->GetMediasPageByUserId(userId, count, std::move(endCursor), onGivingUp);
     if (gaveUp) {
         // The caller gets nothing and does not report it: the error is shown here, on the main thread.
-        host::AsyncContext* context = host::AsyncContext::Current();
-        if (context && !context->IsMainThread()) co_await host::SwitchToMainThread();
+        if (context) co_await host::SwitchToMainThread();
         if (!gone.IsCancelled() && !(callerGone && callerGone())) {
             Shell().OpenPopUp("ErrorUI");
             Shell().SetErrorPopUpText(Localized("ERROR_UI.CANNOT_DOWNLOAD_PICTURES"));

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,30 @@ protected:
     size_t firstPageSize = 0;
     std::vector<std::string> shown;
 };
+
+// A profile's pages come one after another, so every frame a page waits for is paid once per page: the request,
+// its pause and the reading of its answer go on while no frame runs, and the caller has the page one frame later.
+TEST_F(OtherUserPagerTest, APageIsReadWithoutFramesAndReachesItsCallerInTheNextFrame) {
+    std::optional<Page<Media>> page;
+    bool done = false;
+    host::Start(
+        [](InstagramController& session, std::optional<Page<Media>>* out, bool* finished) -> host::Task<void> {
+            *out = co_await session.GetMediasPageByUserId(FIFTY, OtherUserPager::DELTA_POST, "");
+            *finished = true;
+        }(*controller, &page, &done),
+        nullptr);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!capture->Contains("Media page counting: 21") && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(capture->Contains("Media page counting: 21")) << "the page needed frames to be asked or read";
+    host::MainThreadQueue& queue = engine.Async().MainQueue();
+    while (queue.Pending() == 0 && std::chrono::steady_clock::now() < end) queue.WaitForWork(std::chrono::milliseconds(1));
+    engine.Step(FRAME);
+    EXPECT_TRUE(done);
+    ASSERT_TRUE(page.has_value());
+    EXPECT_EQ(page->list.size(), 21u);
+}
 
 TEST_F(OtherUserPagerTest, OnePageIsShownOnceAndNothingMoreIsAsked) {
     Open(FIFTEEN);
