@@ -18,8 +18,10 @@
 // own answer times for the same pages (each page answered after a fixed delay), and against the same pages
 // asked one after another through the session with no screen (bare), measured in the same run. The client's deliberate pauses
 // (1.5 s before each page request, 1 s waits of the first pages) run on the virtual clock and engine time, so
-// what is measured is the machinery around the pages: hops, parsing, frames, the grid. Memory: the heap the
-// screen holds beyond its posts' records once every post is in the grid.
+// what is measured is the machinery around the pages: hops, parsing, frames, the grid. The goal: the client's time
+// at most 5 % over the delay times the number of pages (goal_ratio ≤ 1.05); ratio is the client's time over the
+// simulator's own answer times. Memory: the heap the screen holds beyond its posts' records once every post is in
+// the grid.
 
 namespace orbilan::test {
 namespace {
@@ -59,12 +61,18 @@ struct Run {
     double bareSimulatorSeconds = 0;
 };
 
+// Frames as the engine's own stepping runs them when it waits for background work: one frame, then, with
+// nothing queued, a wait that a posted continuation ends at once (at most 1 ms, for what only frames move on).
+// Frames spun back to back would keep a core busy that the client's network thread and the simulator need on a
+// loaded machine.
 template <class Done>
 bool Until(AppHarness& app, Done done, int seconds = 120) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    host::MainThreadQueue& queue = app.GetEngine().Async().MainQueue();
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
         app.Frame();
+        if (queue.Pending() == 0) queue.WaitForWork(std::chrono::milliseconds(1));
     }
     return true;
 }
@@ -162,8 +170,12 @@ void BM_OtherUserPagedToItsEnd(benchmark::State& state) {
     state.counters["posts"] = static_cast<double>(run.posts);
     state.counters["pages"] = static_cast<double>(run.pages);
     state.counters["frames"] = static_cast<double>(run.frames);
+    const double delayTimesPages = PAGE_DELAY_MS / 1000.0 * static_cast<double>(run.pages);
     state.counters["client_s"] = run.clientSeconds;
     state.counters["sim_s"] = run.simulatorSeconds;
+    state.counters["delay_x_pages_s"] = delayTimesPages;
+    // The goal: at most 1.05.
+    state.counters["goal_ratio"] = delayTimesPages > 0 ? run.clientSeconds / delayTimesPages : 0;
     state.counters["ratio"] = run.simulatorSeconds > 0 ? run.clientSeconds / run.simulatorSeconds : 0;
     state.counters["bare_ratio"] = run.bareSimulatorSeconds > 0 ? run.bareSeconds / run.bareSimulatorSeconds : 0;
     state.counters["vs_bare"] = run.bareSeconds > 0 ? run.clientSeconds / run.bareSeconds : 0;
