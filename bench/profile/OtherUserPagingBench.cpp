@@ -61,23 +61,38 @@ struct Run {
     double bareSimulatorSeconds = 0;
 };
 
-// Frames as the engine's own stepping runs them when it waits for background work: one frame, then, with
-// nothing queued, a wait that a posted continuation ends at once (at most 1 ms, for what only frames move on).
-// Frames spun back to back would keep a core busy that the client's network thread and the simulator need on a
-// loaded machine.
-template <class Done>
-bool Until(AppHarness& app, Done done, int seconds = 120) {
+// How frames are stepped. AS_WORK_COMES: as the engine's own stepping runs them while it waits for background work,
+// one frame, then, with nothing queued, a wait that a posted continuation ends at once (at most 1 ms, for what
+// only frames move on); frames spun back to back would keep a core busy that the client's network thread and the
+// simulator need on a loaded machine. APP_FRAME_RATE: as the app's loop runs them while something waits for a
+// frame (a bottom reach waiting for its page does), 60 a second, a continuation posted meanwhile waiting for the
+// next one; from the first bottom reach on, so that the first page's 1 s pause stays on engine time.
+enum Pacing : int64_t { AS_WORK_COMES = 0, APP_FRAME_RATE = 1 };
+constexpr auto APP_FRAME = std::chrono::microseconds(16'667);
+
+template <class Done, class Paced>
+bool Until(AppHarness& app, Done done, Paced paced, int seconds = 120) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     host::MainThreadQueue& queue = app.GetEngine().Async().MainQueue();
     while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
+        const auto frameStart = std::chrono::steady_clock::now();
+        if (frameStart > end) return false;
         app.Frame();
-        if (queue.Pending() == 0) queue.WaitForWork(std::chrono::milliseconds(1));
+        if (paced()) {
+            std::this_thread::sleep_until(frameStart + APP_FRAME);
+        } else if (queue.Pending() == 0) {
+            queue.WaitForWork(std::chrono::milliseconds(1));
+        }
     }
     return true;
 }
 
-Run PageToTheEnd(int posts, bool withPictures) {
+template <class Done>
+bool Until(AppHarness& app, Done done) {
+    return Until(app, done, [] { return false; });
+}
+
+Run PageToTheEnd(int posts, bool withPictures, Pacing pacing) {
     sim::Simulator simulator(Scenario(posts));
     simulator.Start();
     HarnessOptions options;
@@ -130,11 +145,18 @@ Run PageToTheEnd(int posts, bool withPictures) {
     Until(app, [&] { return screen->GetUser().has_value(); });
     const auto start = std::chrono::steady_clock::now();
     const uint64_t framesBefore = app.GetEngine().Async().FrameCount();
-    Until(app, [&] {
-        // A finger holding the grid at its bottom.
-        if (screen->IsMoreAvailable()) screen->scrollRect->SetVerticalNormalizedPosition(0.0f);
-        return screen->AllPostsShown();
-    });
+    bool reached = false;
+    Until(
+        app,
+        [&] {
+            // A finger holding the grid at its bottom.
+            if (screen->IsMoreAvailable()) {
+                screen->scrollRect->SetVerticalNormalizedPosition(0.0f);
+                reached = true;
+            }
+            return screen->AllPostsShown();
+        },
+        [&] { return pacing == APP_FRAME_RATE && reached; });
     const auto end = std::chrono::steady_clock::now();
 
     run.clientSeconds = std::chrono::duration<double>(end - start).count();
@@ -162,9 +184,10 @@ Run PageToTheEnd(int posts, bool withPictures) {
 void BM_OtherUserPagedToItsEnd(benchmark::State& state) {
     const int posts = static_cast<int>(state.range(0));
     const bool withPictures = state.range(1) != 0;
+    const auto pacing = static_cast<Pacing>(state.range(2));
     Run run;
     for (auto _ : state) {
-        run = PageToTheEnd(posts, withPictures);
+        run = PageToTheEnd(posts, withPictures, pacing);
         state.SetIterationTime(run.clientSeconds);
     }
     state.counters["posts"] = static_cast<double>(run.posts);
@@ -182,8 +205,15 @@ void BM_OtherUserPagedToItsEnd(benchmark::State& state) {
     state.counters["beyond_MiB"] = run.bytesBeyondRecords / (1024.0 * 1024.0);
 }
 
-// Arguments: posts, thumbnails downloaded (1) or answered empty (0).
-BENCHMARK(BM_OtherUserPagedToItsEnd)->Args({2000, 1})->Args({2000, 0})->Args({210, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+// Arguments: posts, thumbnails downloaded (1) or answered empty (0), pacing of the frames.
+BENCHMARK(BM_OtherUserPagedToItsEnd)
+    ->Args({2000, 1, AS_WORK_COMES})
+    ->Args({2000, 0, AS_WORK_COMES})
+    ->Args({210, 1, AS_WORK_COMES})
+    ->Args({2000, 0, APP_FRAME_RATE})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace orbilan::test
