@@ -205,17 +205,30 @@ TEST_F(OtherUserPagerTest, APageUnderWayWhenTheScreenGoesReachesNobody) {
 // A page that keeps failing is asked again while the screen exists, and never after: the request under way when
 // the screen closes makes its attempts and gives up without an error pop-up for a closed screen.
 TEST_F(OtherUserPagerTest, ARetryEndsWithTheScreenAndShowsNoErrorForIt) {
-    sim::Fault failing = MakeFault(sim::Endpoint::Medias, sim::FaultKind::Status, -1);
+    // The first request fails its three attempts, the second request's first attempt is held until the screen has
+    // closed (its attempts run off the main thread, so only a held one can be caught under way), then all fail.
+    sim::Fault failing = MakeFault(sim::Endpoint::Medias, sim::FaultKind::Status, 3);
     failing.status = 500;
+    simulator->AddFault(failing);
+    simulator->AddFault(MakeFault(sim::Endpoint::Medias, sim::FaultKind::Hang));
+    failing.times = -1;
     simulator->AddFault(failing);
     shell.calls.clear();
     Open(FIFTEEN);
-    ASSERT_TRUE(engine.StepUntil([&] { return PageRequests() == 4; }, FRAME, 4000)) << "the second request began";
+    ASSERT_TRUE(WaitReal([&] { return PageRequests() == 4; })) << "the second request began";
     EXPECT_EQ(std::count(shell.calls.begin(), shell.calls.end(), "OpenPopUp ErrorUI"), 1);
     pager.reset();
+    simulator->ReleaseHangs();
     ASSERT_TRUE(WaitReal([&] { return capture->Count("GetMediasByUserId() Errors 3") == 2; }));
-    for (int i = 0; i < 100; ++i) engine.Step(FRAME);
-    EXPECT_EQ(PageRequests(), 6u) << "no request after the one under way";
+    // curl may send the held request again on a fresh connection, so the count is taken here, not assumed.
+    const size_t asked = PageRequests();
+    EXPECT_GE(asked, 6u);
+    for (int i = 0; i < 100; ++i) {
+        engine.Step(FRAME);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(PageRequests(), asked) << "no request after the one under way";
+    EXPECT_EQ(capture->Count("GetMediasByUserId() Errors 3"), 2);
     EXPECT_EQ(std::count(shell.calls.begin(), shell.calls.end(), "OpenPopUp ErrorUI"), 1) << "none for a closed screen";
     EXPECT_EQ(loaded, 0);
 }
