@@ -99,6 +99,7 @@ public:
     // A page came back empty: the tray has shown everything and asks for nothing more.
     bool TrayEnded() const { return trayEnded_; }
     size_t TileCount() const { return tiles_.size(); }
+    const OtherUserStoryItemGridController& Tile(size_t i) const { return *tiles_.at(i); }
 
 private:
     host::Routine Open();

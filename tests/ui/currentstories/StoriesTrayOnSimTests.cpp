@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
 
 #include "CurrentStoriesHarness.h"
 #include "host/scene/ScrollRect.h"
@@ -70,6 +73,16 @@ protected:
     }
     void ScrollToBottom() { ScrollTo(0); }
     size_t ReelRequests() { return simulator->Requests(sim::Endpoint::Reels).size(); }
+    // Frames until done, with real time for the pictures to be asked.
+    bool WaitFor(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            app->Frame(0.05);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
 
     std::unique_ptr<sim::Simulator> simulator;
     std::unique_ptr<CurrentStoriesHarness> app;
@@ -96,6 +109,44 @@ TEST_F(StoriesTray, PagesComeAsTheUserReachesTheBottomWithoutTheOwnReelAndStopAt
     app->Frames(20);
     EXPECT_EQ(ReelRequests(), requests) << "nothing is asked past the end of the tray";
     EXPECT_TRUE(Tray().IsLoading());
+}
+
+TEST_F(StoriesTray, APageOfOnlyTheOwnReelShowsNothingAndEndsTheTray) {
+    // An empty tray is at its bottom at once, so the next page is asked without a scroll; it is empty.
+    Start(0);
+    ASSERT_TRUE(WaitFor([&] { return Tray().TrayEnded(); }));
+    app->Frames(10, 0.05);
+    EXPECT_EQ(Tray().ReelIndex(), 1) << "page 1 came back empty";
+    EXPECT_EQ(Tray().TileCount(), 0u);
+    EXPECT_EQ(app->PopUpName(), "") << "the loading pop-up closes over a page without tiles";
+}
+
+// A reel whose owner the user no longer follows keeps the template's name and picture; its story still shows.
+TEST_F(StoriesTray, AnOwnerNoLongerFollowedKeepsTheTemplatesNameAndPicture) {
+    sim::Scenario scenario = TrayScenario(3);
+    std::erase(scenario.followings, 102);
+    simulator = std::make_unique<sim::Simulator>(scenario);
+    simulator->Start();
+    app = std::make_unique<CurrentStoriesHarness>(simulator->Origin());
+    ASSERT_TRUE(app->SignIn("me.tray", "pw-tray-14"));
+    const size_t picturesBefore = simulator->Requests(sim::Endpoint::Picture).size();
+    app->Canvas().LoadBodyUI("StoriesUI");
+    app->Frame();
+    SettlePage();
+    ASSERT_EQ(Tray().TileCount(), 3u);
+    EXPECT_EQ(Tray().Tile(0).userNameText->GetText(), "acct101");
+    EXPECT_EQ(Tray().Tile(1).userNameText->GetText(), "") << "as the template has it";
+    EXPECT_EQ(Tray().Tile(2).userNameText->GetText(), "acct103");
+    auto asked = [&](const std::string& part) {
+        size_t count = 0;
+        const auto pictures = simulator->Requests(sim::Endpoint::Picture);
+        for (size_t i = picturesBefore; i < pictures.size(); ++i) count += pictures[i].path.find(part) != std::string::npos;
+        return count;
+    };
+    ASSERT_TRUE(WaitFor([&] { return asked("/pics/s/") == 3 && asked("/pics/p/101_") && asked("/pics/p/103_"); }))
+        << "every story and the followed owners' pictures";
+    app->Frames(10, 0.05);
+    EXPECT_EQ(asked("/pics/p/102_"), 0u);
 }
 
 TEST_F(StoriesTray, AFailedPageClosesTheLoadingPopUpAndIsAskedAgainAtTheNextBottomReach) {
