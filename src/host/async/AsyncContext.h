@@ -41,8 +41,14 @@ public:
     ThreadPool& Pool() { return pool_; }
     bool IsMainThread() const { return mainQueue_.RunsOnCurrentThread(); }
 
-    // Frame time: advanced only by frames, so tests step it on a virtual clock.
+    // Frame time: advanced by frames and by the loop's sleeps (which frame deltas leave out), so tests step it on
+    // a virtual clock. A count of time in an Update must read this, not sum the deltas.
     double EngineTime() const { return engineTime_.load(std::memory_order_acquire); }
+    // The current context's engine time; 0 without one.
+    static double CurrentEngineTime() {
+        const AsyncContext* context = Current();
+        return context ? context->EngineTime() : 0.0;
+    }
     uint64_t FrameCount() const { return frameCount_.load(std::memory_order_acquire); }
 
     // The frame loop's steps, in the order a frame runs them.

@@ -1,5 +1,6 @@
 #include "ui/rate/RateAppController.h"
 
+#include "host/async/AsyncContext.h"
 #include "host/platform/Log.h"
 #include "host/scene/Element.h"
 #include "host/scene/Image.h"
@@ -27,6 +28,7 @@ RateAppState& RateAppController::EnsureState() {
 }
 
 void RateAppController::OnEnable() {
+    lastUpdate_.reset();  // time while switched off does not count
     RateAppState& state = EnsureState();
     state.Enabled();
     if (!pauseNotice_.IsActive()) {
@@ -39,7 +41,12 @@ void RateAppController::OnEnable() {
 }
 
 void RateAppController::Update(double deltaSeconds) {
-    if (EnsureState().Tick(deltaSeconds, CanvasController::Of(*this).GetCurrentPopUp() != nullptr)) RateApp();
+    // The time since the last update by engine time: a frame's delta leaves out the loop's sleeps, and on a
+    // screen where nothing moves the loop sleeps most of the 150 seconds.
+    const double now = host::AsyncContext::CurrentEngineTime();
+    const double passed = lastUpdate_ ? now - *lastUpdate_ : deltaSeconds;
+    lastUpdate_ = now;
+    if (EnsureState().Tick(passed, CanvasController::Of(*this).GetCurrentPopUp() != nullptr)) RateApp();
 }
 
 void RateAppController::RateApp() {

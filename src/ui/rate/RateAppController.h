@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ private:
     RateAppState& EnsureState();
 
     std::unique_ptr<RateAppState> state_;
+    std::optional<double> lastUpdate_;  // engine time of the last Update
     host::NoticeSubscription pauseNotice_;
     host::NoticeSubscription quitNotice_;
 };

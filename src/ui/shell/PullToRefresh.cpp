@@ -17,10 +17,7 @@ namespace orbilan {
 
 namespace {
 
-double Now() {
-    const host::AsyncContext* ctx = host::AsyncContext::Current();
-    return ctx ? ctx->EngineTime() : 0.0;
-}
+double Now() { return host::AsyncContext::CurrentEngineTime(); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include "host/async/AsyncContext.h"
 #include "host/async/Awaiters.h"
 #include "host/platform/Log.h"
 #include "host/platform/Texture2D.h"
@@ -138,7 +139,7 @@ host::Routine StoriesController::LoadStories() {
         CloseOwnPopUp();
         retryPage_ = true;
         retryArmed_ = false;
-        sinceFailure_ = 0;
+        failedAt_ = host::AsyncContext::CurrentEngineTime();
         isLoading = false;
         co_return;
     }
@@ -202,8 +203,9 @@ void StoriesController::Update(double deltaSeconds) {
     if (retryPage_) {
         // A failed page is asked again at the next reach of the bottom: once the user has moved away from it,
         // or after a pause when the tray cannot scroll, never in a loop of frames.
-        sinceFailure_ += deltaSeconds;
-        if (position > NEXT_PAGE_POSITION || sinceFailure_ >= RETRY_PAUSE_SECONDS) retryArmed_ = true;
+        // Engine time, which counts the loop's sleeps: an empty tray draws nothing and lets the loop sleep.
+        const double pause = host::AsyncContext::CurrentEngineTime() - failedAt_;
+        if (position > NEXT_PAGE_POSITION || pause >= RETRY_PAUSE_SECONDS) retryArmed_ = true;
     }
     if (!isLoading && position <= NEXT_PAGE_POSITION && (!retryPage_ || retryArmed_)) {
         if (!retryPage_) ++reel_index;

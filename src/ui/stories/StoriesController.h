@@ -116,7 +116,7 @@ private:
     bool retryPage_ = false;
     bool trayEnded_ = false;
     bool retryArmed_ = false;
-    double sinceFailure_ = 0;
+    double failedAt_ = 0;  // engine time
     std::vector<host::Element*> storiesGO;
     std::vector<OtherUserStoryItemGridController*> tiles_;
     // The followed accounts by id, taken when the screen opens.

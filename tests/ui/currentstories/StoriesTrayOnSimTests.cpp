@@ -169,9 +169,13 @@ TEST_F(StoriesTray, AFailedPageClosesTheLoadingPopUpAndIsAskedAgainAtTheNextBott
     app->Frames(10);
     EXPECT_EQ(ReelRequests(), asked) << "not asked again in a loop while the user stays at the bottom";
 
-    // An empty tray cannot scroll: after a pause the page is asked again.
+    // An empty tray cannot scroll: after a pause the page is asked again. Nothing moves on it, so in a window the
+    // loop sleeps through most of the pause.
     simulator->ClearFaults();
-    app->Run(6.0, 0.05);
+    for (int i = 0; i < 6; ++i) {
+        app->GetEngine().Async().AdvanceTime(1.0);
+        app->Frame(0.05);
+    }
     SettlePage();
     EXPECT_GE(Tray().TileCount(), 5u);
     const auto reels = simulator->Requests(sim::Endpoint::Reels);

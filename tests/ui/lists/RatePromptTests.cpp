@@ -51,6 +51,22 @@ TEST_F(RatePrompt, OpensAfterTheTimerAndTheBackKeyClosesItForGood) {
     EXPECT_EQ(app.PopUpName(), "");
 }
 
+// On a still screen the window's loop sleeps between frames, up to a second at a time; the sleeps are left out
+// of the frames' deltas but count towards the 150 seconds.
+TEST_F(RatePrompt, TheTimerCountsTheTimeTheLoopSlept) {
+    RunCompleted();
+    for (int i = 0; i < 147; ++i) {  // 149.45 s with the frames
+        app.GetEngine().Async().AdvanceTime(1.0);
+        app.Frame(1.0 / 60);
+    }
+    EXPECT_EQ(app.PopUpName(), "");
+    for (int i = 0; i < 2; ++i) {
+        app.GetEngine().Async().AdvanceTime(1.0);
+        app.Frame(1.0 / 60);
+    }
+    EXPECT_EQ(app.PopUpName(), "RatePopUp");
+}
+
 TEST_F(RatePrompt, AnErrorOpenWhenTheTimerEndsDelaysThePromptUntilItCloses) {
     RunCompleted();
     app.Canvas().OpenPopUp("ErrorUI");
