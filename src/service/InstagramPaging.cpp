@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "host/async/ErrorMessage.h"
 #include "service/Instagram.h"
 #include "service/ServiceAnswers.h"
 
@@ -16,16 +17,6 @@ constexpr double MEDIA_PAUSE = 1.0;
 constexpr double MAX_MEDIA_PAUSE = 128.0;
 constexpr double MEDIA_PAGE_PAUSE = 1.5;
 constexpr int MEDIA_PAGE_ATTEMPTS = 3;
-
-std::string MessageOf(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
 
 std::string PageVariables(std::int64_t id, std::int32_t first, const std::string& after) {
     return GraphQlVariables().Add("id", std::to_string(id)).Add("first", std::to_string(first)).Add("after", after).ToString();
@@ -80,7 +71,7 @@ host::Task<FollowerList> Instagram::PageFollowers(Edge edge, std::int64_t id, st
         if (!failure) continue;
 
         co_await _clock.Delay(retryDelay);
-        _log.Error(label + "index " + std::to_string(counter) + "->" + MessageOf(failure));
+        _log.Error(label + "index " + std::to_string(counter) + "->" + host::ErrorMessage(failure));
         retryDelay *= 2;
         if (retryDelay > MAX_PAGE_RETRY_DELAY) std::rethrow_exception(failure);
         _log.Error(label + "delay " + FormatSeconds(retryDelay));
@@ -114,7 +105,7 @@ host::Task<std::vector<Media>> Instagram::GetMyMedias(std::int64_t myUserId, std
             failure = std::current_exception();
         }
         if (failure) {
-            _log.Error("GetMediasByUserId() index " + std::to_string(counter) + "->" + MessageOf(failure));
+            _log.Error("GetMediasByUserId() index " + std::to_string(counter) + "->" + host::ErrorMessage(failure));
             delay = std::min(delay * 2, MAX_MEDIA_PAUSE);
             _log.Error("GetMediasByUserId() delay " + FormatSeconds(delay));
         }

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/async/ErrorMessage.h"
 #include "absl/container/flat_hash_map.h"
 #include "host/async/Awaiters.h"
 #include "session/FollowerComparison.h"
@@ -137,6 +138,8 @@ host::Task<void> InstagramController::FollowersAnalysis() {
     } catch (const host::OperationCancelled&) {
         co_return;
     }
+    // The pop-up says only that the connection failed; what failed goes to the log.
+    log_.Error("FollowersAnalysis() failed: " + host::ErrorMessage(failure));
     ShowRunFailure();
 }
 

@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "host/async/ErrorMessage.h"
 #include "host/async/Awaiters.h"
 #include "host/async/Start.h"
 #include "host/platform/Gallery.h"
@@ -37,13 +38,7 @@ T& Require(T* piece, const char* name) {
 // A task started without waiting reports its failure here, with its message.
 std::function<void(std::exception_ptr)> LogFailure(host::Log& log, std::string what) {
     return [&log, what = std::move(what)](std::exception_ptr error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            log.Error(what + " failed unexpectedly: " + e.what());
-        } catch (...) {
-            log.Error(what + " failed unexpectedly");
-        }
+        log.Error(what + " failed unexpectedly: " + host::ErrorMessage(error));
     };
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/async/AsyncContext.h"
+#include "host/async/ErrorMessage.h"
 #include <stdexcept>
 
 namespace host {
@@ -11,14 +12,7 @@ namespace host {
 void RoutineOwner::OnRoutineError(std::exception_ptr error) { ReportRoutineError(error, "a routine"); }
 
 void RoutineOwner::ReportRoutineError(std::exception_ptr error, const std::string& owner) {
-    std::string message;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        message = owner + " failed: " + e.what();
-    } catch (...) {
-        message = owner + " failed with an unknown error";
-    }
+    const std::string message = owner + " failed: " + ErrorMessage(error);
     if (const AsyncContext* context = AsyncContext::Current()) context->ReportError(message);
     else std::fprintf(stderr, "%s\n", message.c_str());
 }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "host/async/ErrorMessage.h"
 #include "host/async/Awaiters.h"
 #include "host/async/Start.h"
 #include "host/async/Task.h"
@@ -29,15 +30,7 @@ Task<void> SaveOnPool(std::shared_ptr<IGallery> gallery, Picture picture, std::s
 
 void SavePictureInBackground(std::shared_ptr<IGallery> gallery, Picture picture, std::string album,
                              std::string fileName, std::shared_ptr<Log> log) {
-    auto onError = [log](std::exception_ptr error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            log->Error(std::string("Cannot save the picture: ") + e.what());
-        } catch (...) {
-            log->Error("Cannot save the picture");
-        }
-    };
+    auto onError = [log](std::exception_ptr error) { log->Error("Cannot save the picture: " + ErrorMessage(error)); };
     Start(SaveOnPool(std::move(gallery), std::move(picture), std::move(album), std::move(fileName), log),
           std::move(onError));
 }

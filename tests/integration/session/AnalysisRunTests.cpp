@@ -244,6 +244,7 @@ TEST_P(FailingFetchTest, ShowsTheConnectionErrorAndKeepsWhatWasFetchedBefore) {
     expected.insert(expected.end(), {"Indicator.SetActive off", "OpenPopUp ErrorUI",
                                      "SetErrorPopUpText text:ERROR_UI.ERROR_CONNECTION"});
     EXPECT_EQ(shell.calls, expected);
+    EXPECT_TRUE(capture->Contains("FollowersAnalysis() failed: ")) << "the pop-up is generic; the log says what failed";
     const bool followersFetched = GetParam().stepsBefore >= 2;
     const bool followingsFetched = GetParam().stepsBefore >= 3;
     EXPECT_EQ(controller->followers.front()->Id, followersFetched ? 111 : 101);
