@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 namespace host {
 namespace {
@@ -162,6 +164,55 @@ Picture Picture::Filled(int width, int height, uint32_t rgba) {
         picture.rgba[i + 3] = static_cast<uint8_t>(rgba);
     }
     return picture;
+}
+
+Picture ScaledToCover(Picture picture, int width, int height) {
+    if (!picture.IsValid() || width <= 0 || height <= 0) return picture;
+    // The side that needs the larger share decides; the other is rounded up so the frame stays covered.
+    const int64_t pw = picture.width, ph = picture.height;
+    int w, h;
+    if (int64_t{width} * ph >= int64_t{height} * pw) {
+        w = width;
+        h = static_cast<int>((ph * width + pw - 1) / pw);
+    } else {
+        h = height;
+        w = static_cast<int>((pw * height + ph - 1) / ph);
+    }
+    if (w >= picture.width || h >= picture.height) return picture;
+    Picture out;
+    out.width = w;
+    out.height = h;
+    out.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    // Box filter: the new pixel (x, y) averages the source block [x0, x1) x [y0, y1).
+    std::vector<uint32_t> sums(static_cast<size_t>(w) * 4);
+    for (int y = 0; y < h; ++y) {
+        const int y0 = static_cast<int>(static_cast<int64_t>(y) * picture.height / h);
+        const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<int64_t>(y + 1) * picture.height / h));
+        std::fill(sums.begin(), sums.end(), 0u);
+        std::vector<int> counts(static_cast<size_t>(w), 0);
+        for (int sy = y0; sy < y1; ++sy) {
+            const uint8_t* row = picture.rgba.data() + static_cast<size_t>(sy) * picture.width * 4;
+            for (int x = 0; x < w; ++x) {
+                const int x0 = static_cast<int>(static_cast<int64_t>(x) * picture.width / w);
+                const int x1 = std::max(x0 + 1, static_cast<int>(static_cast<int64_t>(x + 1) * picture.width / w));
+                uint32_t* sum = &sums[static_cast<size_t>(x) * 4];
+                for (int sx = x0; sx < x1; ++sx) {
+                    const uint8_t* px = row + static_cast<size_t>(sx) * 4;
+                    sum[0] += px[0];
+                    sum[1] += px[1];
+                    sum[2] += px[2];
+                    sum[3] += px[3];
+                }
+                counts[static_cast<size_t>(x)] += x1 - x0;
+            }
+        }
+        uint8_t* dst = out.rgba.data() + static_cast<size_t>(y) * w * 4;
+        for (int x = 0; x < w; ++x) {
+            const uint32_t n = static_cast<uint32_t>(counts[static_cast<size_t>(x)]);
+            for (int c = 0; c < 4; ++c) dst[x * 4 + c] = static_cast<uint8_t>((sums[static_cast<size_t>(x) * 4 + c] + n / 2) / n);
+        }
+    }
+    return out;
 }
 
 std::optional<Picture> DecodePicture(std::span<const uint8_t> bytes) {

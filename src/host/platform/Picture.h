@@ -29,6 +29,11 @@ constexpr int64_t MAX_PICTURE_PIXELS = 40'000'000;
 // Safe to call from any thread.
 std::optional<Picture> DecodePicture(std::span<const uint8_t> bytes);
 
+// The picture made smaller so that it still covers `width` x `height` (its aspect kept; each new pixel the average
+// of the pixels it stands for), or the picture itself when it is not larger than that or the size is not positive.
+// A picture shown in a small frame keeps only what the frame can show. Safe from any thread.
+Picture ScaledToCover(Picture picture, int width, int height);
+
 // PNG bytes of a valid picture, or nothing when it is not valid or encoding fails. Safe from any thread.
 std::optional<std::vector<uint8_t>> EncodePng(const Picture& picture);
 // JPEG bytes (quality 1 to 100; alpha is dropped), or nothing. Safe from any thread.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <coroutine>
+#include <cstdio>
 #include <deque>
 #include <list>
 #include <optional>
@@ -61,6 +62,24 @@ using State = detail::PictureLoaderState;
 // A remembered "no picture" costs little but is not free, so a stream of broken addresses cannot grow the cache
 // without bound.
 constexpr size_t NO_PICTURE_BYTES = 256;
+
+// An entry is its address, and the size for a fitted picture after a separator no address holds.
+constexpr char FIT_SEPARATOR = '\x1f';
+
+std::string KeyOf(std::string url, PictureFit fit) {
+    if (!fit.Any()) return url;
+    url += FIT_SEPARATOR;
+    url += std::to_string(fit.width) + "x" + std::to_string(fit.height);
+    return url;
+}
+
+std::pair<std::string, PictureFit> SplitKey(const std::string& key) {
+    const size_t at = key.find(FIT_SEPARATOR);
+    if (at == std::string::npos) return {key, {}};
+    PictureFit fit;
+    std::sscanf(key.c_str() + at + 1, "%dx%d", &fit.width, &fit.height);
+    return {key.substr(0, at), fit};
+}
 
 void RemoveFromQueue(State& s, const std::string& url) {
     if (auto it = std::find(s.queue.begin(), s.queue.end(), url); it != s.queue.end()) s.queue.erase(it);
@@ -136,20 +155,22 @@ void Finish(const std::shared_ptr<State>& state, const std::string& url, std::op
     Pump(state);
 }
 
-Task<void> Download(std::shared_ptr<State> state, std::string url) {
+Task<void> Download(std::shared_ptr<State> state, std::string key) {
     std::optional<Picture> picture;
     std::exception_ptr error;
     try {
+        const auto [url, fit] = SplitKey(key);
         Task<std::vector<uint8_t>> fetching = state->fetch(url);
         std::vector<uint8_t> bytes = co_await fetching;
         co_await SwitchToThreadPool();
         picture = DecodePicture(bytes);
+        if (picture && fit.Any()) picture = ScaledToCover(std::move(*picture), fit.width, fit.height);
     } catch (...) {
         error = std::current_exception();
     }
     // The decoded picture crosses to the main thread through its queue, which orders the hand-over.
     co_await SwitchToMainThread();
-    Finish(state, url, std::move(picture), error);
+    Finish(state, key, std::move(picture), error);
 }
 
 void Pump(const std::shared_ptr<State>& state) {
@@ -224,12 +245,13 @@ PictureLoader::~PictureLoader() {
     state_->queue.clear();
 }
 
-PictureTicket PictureLoader::Load(std::string url, Callback done) {
+PictureTicket PictureLoader::Load(std::string address, Callback done, PictureFit fit) {
     State& s = *state_;
-    if (url.empty()) {
+    if (address.empty()) {
         if (done) done(PictureResult{});
         return {};
     }
+    const std::string url = KeyOf(std::move(address), fit);
     if (std::optional<PictureResult> ready = AtHand(s, url)) {
         if (done) done(*ready);
         return {};
@@ -251,14 +273,18 @@ namespace {
 // Suspends until the loader answers; an answer at hand resumes at once.
 class PictureAwaiter {
 public:
-    PictureAwaiter(PictureLoader& loader, std::string url) : loader_(loader), url_(std::move(url)) {}
+    PictureAwaiter(PictureLoader& loader, std::string url, PictureFit fit)
+        : loader_(loader), url_(std::move(url)), fit_(fit) {}
     bool await_ready() const noexcept { return false; }
     bool await_suspend(std::coroutine_handle<> h) {
-        ticket_ = loader_.Load(std::move(url_), [this, h](const PictureResult& r) {
-            result_ = r;
-            answered_ = true;
-            if (suspended_) h.resume();
-        });
+        ticket_ = loader_.Load(
+            std::move(url_),
+            [this, h](const PictureResult& r) {
+                result_ = r;
+                answered_ = true;
+                if (suspended_) h.resume();
+            },
+            fit_);
         suspended_ = !answered_;
         return suspended_;
     }
@@ -267,6 +293,7 @@ public:
 private:
     PictureLoader& loader_;
     std::string url_;
+    PictureFit fit_;
     PictureTicket ticket_;
     PictureResult result_;
     bool answered_ = false;
@@ -274,8 +301,8 @@ private:
 };
 }  // namespace
 
-Task<std::shared_ptr<Sprite>> PictureLoader::Get(std::string url) {
-    PictureAwaiter waiting(*this, std::move(url));
+Task<std::shared_ptr<Sprite>> PictureLoader::Get(std::string url, PictureFit fit) {
+    PictureAwaiter waiting(*this, std::move(url), fit);
     PictureResult result = co_await waiting;
     if (result.error) std::rethrow_exception(result.error);
     co_return result.sprite;

@@ -27,6 +27,13 @@ struct PictureLoaderState;
 // One request's claim on its answer. Dropping it, or Cancel(), says the answer is no longer wanted (the row left
 // the view or went away): its callback never runs, and a download nobody else waits for leaves the queue. A
 // download already running finishes into the cache. Main thread only.
+// The pixels a picture is shown at; 0 x 0 for as it comes.
+struct PictureFit {
+    int width = 0;
+    int height = 0;
+    bool Any() const { return width > 0 && height > 0; }
+};
+
 class PictureTicket {
 public:
     PictureTicket() = default;
@@ -81,11 +88,12 @@ public:
     PictureLoader& operator=(const PictureLoader&) = delete;
 
     // `done` runs once with the answer, before Load returns when the picture is at hand. An empty address has no
-    // picture.
-    [[nodiscard]] PictureTicket Load(std::string url, Callback done);
+    // picture. With a `fit`, the picture is made smaller on the pool to what still covers that many pixels, and
+    // kept at that size: a large picture shown small costs what is shown (each size is its own entry).
+    [[nodiscard]] PictureTicket Load(std::string url, Callback done, PictureFit fit = {});
     // The same, awaited (on the main thread): the sprite, or null when the bytes are no picture; throws the
     // download's error.
-    Task<std::shared_ptr<Sprite>> Get(std::string url);
+    Task<std::shared_ptr<Sprite>> Get(std::string url, PictureFit fit = {});
 
     Stats GetStats() const;
 

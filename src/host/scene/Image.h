@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "host/platform/PictureLoader.h"
 #include "host/scene/Graphic.h"
 
 namespace host {
@@ -16,6 +17,10 @@ public:
     bool preserveAspect = false;
     // Draw only the circle (ellipse) inscribed in the rectangle: round avatars.
     bool circleMask = false;
+
+    // The pixels this image covers on screen now (its rectangle at the scene's scale), for a picture loaded to be
+    // shown here; 0 x 0 outside a scene or before it has a size.
+    PictureFit ShownPixels() const;
 };
 
 }  // namespace host

@@ -139,12 +139,15 @@ void RecentStoryViewersController::BindRow(host::Element& row, size_t index) {
         entry.storyImage = Placeholder();
     } else {
         binding_ = true;
+        // Stored pictures are kept at the thumbnail's size; every row of a story shares it.
         storyPictures_[&row] = rowContext_.pictures->Load(
-            IScreenServices::Of(*this).Session().StoryPictureAddress(*shown_[story]), [this, index, story](const host::PictureResult& r) {
+            IScreenServices::Of(*this).Session().StoryPictureAddress(*shown_[story]),
+            [this, index, story](const host::PictureResult& r) {
                 if (!r.sprite) noPicture_.insert(story);
                 EntryAt(index).storyImage = r.sprite ? r.sprite : Placeholder();
                 if (!binding_ && list_) list_->RefreshRow(index);
-            });
+            },
+            item->storyThumbnail ? item->storyThumbnail->ShownPixels() : host::PictureFit{});
         binding_ = false;
     }
     item->context = &rowContext_;

@@ -74,7 +74,9 @@ void StoryItemGridController::Bind(const std::string& address, const std::string
     if (viewsText) viewsText->SetText(views);
     ShowPicture(nullptr);
     if (address.empty()) return;
-    ticket_ = loader.Load(address, [this](const host::PictureResult& result) { ShowPicture(result.sprite); });
+    // A stored picture is kept at the tile's size: the strip may hold years of stories.
+    const host::PictureFit fit = storyImage ? storyImage->ShownPixels() : host::PictureFit{};
+    ticket_ = loader.Load(address, [this](const host::PictureResult& result) { ShowPicture(result.sprite); }, fit);
 }
 
 void StoryItemGridController::Unbind() { ticket_ = host::PictureTicket(); }

@@ -208,6 +208,22 @@ TEST_F(PicturesOnSim, TheCacheStaysWithinItsBudget) {
     EXPECT_EQ(Requests(), before + 1);
 }
 
+// A picture asked for a frame is kept at what covers the frame, apart from the same address at full size.
+TEST_F(PicturesOnSim, APictureForAFrameIsKeptAtTheFramesSize) {
+    std::shared_ptr<Sprite> small, again, full;
+    PictureTicket a = loader->Load(Url(9), [&](const PictureResult& r) { small = r.sprite; }, {60, 40});
+    ASSERT_TRUE(RunUntil([&] { return small != nullptr; }));
+    EXPECT_EQ(small->texture->Width(), 60);
+    EXPECT_EQ(small->texture->Height(), 60);
+    PictureTicket b = loader->Load(Url(9), [&](const PictureResult& r) { again = r.sprite; }, {60, 40});
+    EXPECT_EQ(again, small) << "at hand, no second download";
+    PictureTicket c = loader->Load(Url(9), [&](const PictureResult& r) { full = r.sprite; });
+    ASSERT_TRUE(RunUntil([&] { return full != nullptr; }));
+    EXPECT_EQ(full->texture->Width(), 150);
+    EXPECT_EQ(Requests(), 2u);
+    EXPECT_EQ(loader->GetStats().cachedBytes, 60 * 60 * 4 + PICTURE_BYTES);
+}
+
 // Rows that ask for their avatar as they are bound and cancel the request as they let their index go.
 TEST_F(PicturesOnSim, ARowsCancelledPictureNeverAppearsInAnotherRow) {
     // Slow pictures, so that rows are reused while their pictures are still on the way.

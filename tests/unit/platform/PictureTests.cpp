@@ -194,3 +194,38 @@ TEST_F(PictureTest, DecodesOnManyThreadsAtOnce) {
 
 }  // namespace
 }  // namespace host
+
+namespace host {
+namespace {
+
+TEST(ScaledToCoverTest, ShrinksToWhatStillCoversTheFrameAndAveragesTheBlocks) {
+    struct Case {
+        int width, height, frameW, frameH, wantW, wantH;
+    };
+    const Case cases[] = {
+        {400, 200, 100, 100, 200, 100},  // the short side decides: the frame stays covered
+        {1080, 1920, 150, 266, 150, 267},
+        {90, 160, 150, 266, 90, 160},    // smaller than the frame: kept as it is, never enlarged
+        {400, 200, 0, 0, 400, 200},      // no frame
+        {3, 3, 1, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const Picture scaled = ScaledToCover(Picture::Filled(c.width, c.height, 0x336699FF), c.frameW, c.frameH);
+        EXPECT_EQ(scaled.width, c.wantW) << c.width << "x" << c.height << " in " << c.frameW << "x" << c.frameH;
+        EXPECT_EQ(scaled.height, c.wantH) << c.width << "x" << c.height << " in " << c.frameW << "x" << c.frameH;
+        EXPECT_TRUE(scaled.IsValid());
+        EXPECT_EQ(scaled.rgba[0], 0x33);
+    }
+    // Halving a 2 x 2 checkerboard of black and white gives one mid grey pixel; alpha is averaged alike.
+    Picture board;
+    board.width = 2;
+    board.height = 2;
+    board.rgba = {0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 0, 0, 0};
+    const Picture grey = ScaledToCover(board, 1, 1);
+    ASSERT_EQ(grey.rgba.size(), 4u);
+    EXPECT_EQ(grey.rgba[0], 128);
+    EXPECT_EQ(grey.rgba[3], 128);
+}
+
+}  // namespace
+}  // namespace host
