@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
                                 120)) {
                 return fail("no dashboard after a run");
             }
-            SleepFor(3.0);  // the run's last screens settle (the dashboard polls once a second)
+            SleepFor(3.0);  // the run's last screens settle (the counts arrive, the header slides away)
             const Sample idle0 = driver.Take();
             SleepFor(idleSeconds);
             Report("idle:", Between(idle0, driver.Take()));

@@ -34,6 +34,9 @@ AsyncContext::~AsyncContext() {
     {
         std::lock_guard lock(waitersMutex_);
         frameWork.swap(nextFrame_);
+        frameWork.insert(frameWork.end(), std::make_move_iterator(nextFramePollers_.begin()),
+                         std::make_move_iterator(nextFramePollers_.end()));
+        nextFramePollers_.clear();
         timers.swap(timers_);
     }
     for (auto& w : frameWork) w.Discard();
@@ -64,11 +67,13 @@ void AsyncContext::BeginFrame(double deltaSeconds) {
 
 size_t AsyncContext::RunFrameWaiters() {
     std::vector<Work> ready;
+    std::vector<Work> pollers;
     std::vector<Timer> due;
     const double now = EngineTime();
     {
         std::lock_guard lock(waitersMutex_);
         ready.swap(nextFrame_);
+        pollers.swap(nextFramePollers_);
         // A tiny tolerance: frame deltas such as 1/60 don't add up to whole seconds exactly.
         constexpr double kEpsilon = 1e-9;
         auto split = std::stable_partition(timers_.begin(), timers_.end(), [&](const Timer& t) {
@@ -83,18 +88,19 @@ size_t AsyncContext::RunFrameWaiters() {
     IExecutor* previous = detail::ThreadExecutor();
     detail::SetThreadExecutor(&mainQueue_);
     for (auto& w : ready) w.Run();
+    for (auto& w : pollers) w.Run();
     for (auto& t : due) t.work.Run();
     detail::SetThreadExecutor(previous);
     return ready.size() + due.size();
 }
 
-void AsyncContext::AddNextFrameWaiter(Work work) {
+void AsyncContext::AddNextFrameWaiter(Work work, bool keepsAwake) {
     {
         std::lock_guard lock(waitersMutex_);
-        nextFrame_.push_back(std::move(work));
+        (keepsAwake ? nextFrame_ : nextFramePollers_).push_back(std::move(work));
     }
     // A sleeping loop would not see a waiter added from elsewhere until its wait ran out.
-    if (!IsMainThread()) mainQueue_.Wake();
+    if (keepsAwake && !IsMainThread()) mainQueue_.Wake();
 }
 
 void AsyncContext::AddTimer(double seconds, Work work) {

@@ -54,13 +54,16 @@ public:
     // The frame loop's steps, in the order a frame runs them.
     void BeginFrame(double deltaSeconds);
     size_t DrainMainQueue() { return mainQueue_.Drain(); }
-    // Resumes what waited for this frame (NextFrame) and the timers that are due (WaitForSeconds). Returns how
-    // many ran.
+    // Resumes what waited for this frame (NextFrame, PollNextFrame) and the timers that are due (WaitForSeconds).
+    // Returns how many ran, the pollers left out.
     size_t RunFrameWaiters();
 
-    void AddNextFrameWaiter(Work work);
+    // A waiter that `keepsAwake` makes the next frame come; one that does not waits for whatever frame comes next
+    // and lets the loop sleep until then (a routine that only watches for what input or a post brings).
+    void AddNextFrameWaiter(Work work, bool keepsAwake = true);
     void AddTimer(double seconds, Work work);
     size_t PendingTimers() const;
+    // Waiters that keep the loop awake.
     bool HasNextFrameWaiters() const;
     // Frame time at which the earliest timer is due, if any.
     std::optional<double> NextTimerDue() const;
@@ -96,6 +99,7 @@ private:
 
     mutable std::mutex waitersMutex_;
     std::vector<Work> nextFrame_;
+    std::vector<Work> nextFramePollers_;
     std::vector<Timer> timers_;
     uint64_t timerOrder_ = 0;
 

@@ -46,6 +46,13 @@ struct NextFrame : detail::GuardedAwaiter<NextFrame> {
     void Schedule(AsyncContext& ctx, Work w) { ctx.AddNextFrameWaiter(std::move(w)); }
 };
 
+// Continues on the main thread at the next frame that runs, without asking for one: a window's loop may sleep
+// first, until input, a post or a timer wakes it (at most its longest sleep). For a routine that only watches for
+// something that such an event brings, so that watching costs no frames on a still screen.
+struct PollNextFrame : detail::GuardedAwaiter<PollNextFrame> {
+    void Schedule(AsyncContext& ctx, Work w) { ctx.AddNextFrameWaiter(std::move(w), false); }
+};
+
 // Continues on the main thread once the given seconds of frame time have passed.
 class WaitForSeconds : public detail::GuardedAwaiter<WaitForSeconds> {
 public:

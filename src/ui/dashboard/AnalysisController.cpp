@@ -188,7 +188,8 @@ host::Routine AnalysisController::UpdateData() {
         // Looked for every frame: a run against a quick service can start and end within a few seconds, and one
         // missed would leave its counts unshown. A freshly pulled indicator still holds the step of the last run
         // until the new run starts counting.
-        while (!RunInProgress() || IndicatorStep() >= FINISHED_STEP) co_await host::NextFrame();
+        // A run starts from input or posted work, and either wakes the loop: watching lets a still dashboard sleep.
+        while (!RunInProgress() || IndicatorStep() >= FINISHED_STEP) co_await host::PollNextFrame();
         // Sign-in starts its run after the dashboard has started; the header shows for every run alike.
         SetTopOffset(LOADING_HEADER_OFFSET);
 
@@ -211,7 +212,7 @@ host::Routine AnalysisController::UpdateData() {
             ShowFollowersData();
             CheckTabsPoints();
         }
-        while (RunInProgress()) co_await host::NextFrame();
+        while (RunInProgress()) co_await host::PollNextFrame();
         SetTopOffset(0.0f);
     }
 }

@@ -87,7 +87,8 @@ host::Routine PullToRefresh::PullToRefreshRoutine(unsigned generation) {
             if (canvas_.NextBodiesCount() == 0 && !canvas_.GetCurrentPopUp() && scene &&
                 InputManager::TryGetTouchPositionBegin(*scene, previous))
                 break;
-            co_await host::NextFrame();
+            // A touch wakes the loop, so watching for one lets a still dashboard sleep.
+            co_await host::PollNextFrame();
         }
         co_await host::NextFrame();
         if (!PullMayRun(generation)) co_return;

@@ -159,6 +159,13 @@ TEST_F(AppFlow, AnIdleScreenPresentsNothingAndAChangePresentsOneFrame) {
     const uint64_t settled = app->FramesPresented();
     Settle(600);
     EXPECT_EQ(app->FramesPresented(), settled) << "frames presented while nothing changed";
+    // The dashboard's watchers (the next run, a touch) do not keep a window's loop awake: it may sleep.
+    int quiet = 0;
+    for (int i = 0; i < 120; ++i) {
+        app->Step();
+        quiet += app->GetEngine().LastFrameWasQuiet();
+    }
+    EXPECT_GE(quiet, 110) << "something on the still dashboard asks for every frame";
 
     // One text on screen changes.
     host::Element* body = app->Canvas().GetCurrentBodyUI();

@@ -74,6 +74,35 @@ TEST(EngineLoop, ARoutineWaitingForEveryFrameKeepsFramesComing) {
     EXPECT_GE(engine.Time(), 2.0);
 }
 
+// A routine that only watches (the dashboard waiting for a run or a touch) lets the loop sleep, and still sees
+// in the next frame what a timer, a post or input brought.
+TEST(EngineLoop, APollingRoutineLetsTheLoopSleepAndSeesTheChange) {
+    auto clock = std::make_shared<VirtualClock>();
+    Engine engine(clock, std::make_shared<Log>(), LoopOptions(1.0));
+    VirtualSleeps sleeps;
+    SleepVirtually(engine, *clock, sleeps);
+    bool started = false;
+    uint64_t seenAt = 0;
+    auto watch = [](Engine& e, const bool& flag, uint64_t& at) -> Task<void> {
+        while (!flag) co_await PollNextFrame();
+        at = e.FrameCount();
+        e.Quit();
+    };
+    auto startLater = [](bool& flag) -> Task<void> {
+        co_await WaitForSeconds(5.0);
+        flag = true;
+    };
+    Start(watch(engine, started, seenAt), [](std::exception_ptr) { FAIL(); });
+    Start(startLater(started), [](std::exception_ptr) { FAIL(); });
+    const uint64_t framesBefore = engine.FrameCount();
+    engine.Run();
+
+    EXPECT_NEAR(engine.Time(), 5.0, 1e-6);
+    EXPECT_NEAR(std::accumulate(sleeps.lengths.begin(), sleeps.lengths.end(), 0.0), 5.0, 1e-6);
+    EXPECT_LE(engine.FrameCount() - framesBefore, 4 * sleeps.lengths.size() + 4) << "watching ran no frames of its own";
+    EXPECT_LE(seenAt, sleeps.atFrame.back() + 2) << "seen in the frame after the timer's";
+}
+
 // What another thread hands the main thread ends a sleep at once: the loop would otherwise sleep for minutes.
 TEST(EngineLoop, WorkFromAnotherThreadWakesTheSleepingLoop) {
     struct Case {
