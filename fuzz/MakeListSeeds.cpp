@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     using namespace orbilan;
-    Write(folder, "followers-empty", EncodeList<Follower>({}));
+    Write(folder, "followers-empty", EncodeList<Follower>(ListOf<Follower>{}));
     Write(folder, "followers-three", EncodeList<Follower>({Account(11, true), Account(12, false), Account(4100000001, true)}));
     FollowerDDList history;
     for (int64_t id = 1; id <= 4; ++id) {
