@@ -15,9 +15,11 @@ StoryList MergeRecentStoryViewers(StoryItemDDList& history, const StoryList& fet
     }
     StoryList newStories;
     for (const StoryItem& story : fetched) {
+        // A story without an id cannot be told from another one later; the my-stories merge skips it alike.
+        if (!story.Id) continue;
         const FollowerList noViewers;
         const FollowerList& viewers = story.StoryViewers ? *story.StoryViewers : noViewers;
-        auto found = story.Id ? storedById.find(*story.Id) : storedById.end();
+        auto found = storedById.find(*story.Id);
         if (found == storedById.end()) {
             for (const auto& viewer : viewers) {
                 if (viewer) viewer->IsRecentStoryViewer = true;

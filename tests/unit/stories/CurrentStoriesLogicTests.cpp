@@ -118,6 +118,15 @@ TEST(RecentStoryViewersTest, FirstOpeningMarksEveryViewerOfANewStory) {
     EXPECT_TRUE(rows[0].isNew && rows[1].isNew && rows[2].isNew);
 }
 
+TEST(RecentStoryViewersTest, AStoryWithoutAnIdIsLeftOut) {
+    auto a = Account(1);
+    StoryItem nameless = Story("x", {a}, 100);
+    nameless.Id.reset();
+    StoryItemDDList history;
+    EXPECT_TRUE(MergeRecentStoryViewers(history, {nameless}).empty()) << "it would be stored under no id";
+    EXPECT_FALSE(a->IsRecentStoryViewer);
+}
+
 TEST(RecentStoryViewersTest, LaterOpeningsMarkOnlyViewersNotStoredYet) {
     auto a = Account(1), b = Account(2), c = Account(3), d = Account(4), e = Account(5);
     StoryItemDDList history = {Stored("s1", {a, b, c}, 100)};
