@@ -117,7 +117,8 @@ public:
     // screen (the form's message, the error pop-up or the dashboard with a run started).
     host::Task<void> LogIn(std::string username, std::string password);
     // Ends every piece of work of the session (the run, the post download, the wrappers under way), drops the
-    // client and shows "LoginUI". The lists stay until the next sign-in, which starts from empty ones.
+    // client, clears the fetched lists (stories, followers, followings, the ranking) so the next account's screens
+    // never see them, and shows "LoginUI". The stored histories stay until the next sign-in loads its own.
     void Logout();
     // The profile of any account, or none; an error of the client passes through.
     host::Task<std::optional<User>> GetAccount(std::string userName);
