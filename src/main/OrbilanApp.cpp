@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "host/platform/DataDir.h"
 #include "host/platform/Gallery.h"
@@ -16,6 +18,7 @@
 #include "host/scene/Element.h"
 #include "host/scene/Scene.h"
 #include "service/ServiceConfig.h"
+#include "session/DiskData.h"
 #include "session/InstagramController.h"
 #include "ui/AppWiring.h"
 #include "ui/localization/LocalizationManager.h"
@@ -55,8 +58,17 @@ OrbilanApp::OrbilanApp(AppOptions options)
 
     engine_ = std::make_unique<host::Engine>(clock_, log_);
     dataDir_ = std::make_unique<host::DataDir>(host::DataDir::DefaultFolder(options_.dataDir));
-    // Saves cut short by a crash or a kill left their temporary files; nothing else writes here yet.
-    const size_t stale = host::RemoveStaleTemporaries(dataDir_->Path());
+    // Saves cut short by a crash or a kill left their temporary files; nothing else writes here yet. Story
+    // pictures are written into a folder of each account's own.
+    size_t stale = host::RemoveStaleTemporaries(dataDir_->Path());
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(dataDir_->Path(), error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.ends_with(STORY_PICTURES_FOLDER_SUFFIX) && !it->is_symlink(error) && it->is_directory(error)) {
+            stale += host::RemoveStaleTemporaries(it->path().string());
+        }
+    }
     fileSink_ = std::make_shared<host::FileSink>(dataDir_->Join(LOG_FILE_NAME));
     if (fileSink_->IsOpen()) log_->AddSink(fileSink_);
     if (stale > 0) log_->Info("Removed " + std::to_string(stale) + " unfinished temporary files");

@@ -61,7 +61,7 @@ std::string DiskData::FilePath(FileName name) const {
 std::string DiskData::PicturesFolder() const {
     std::string folder = path_;
     if (!folder.empty() && folder.back() != '/') folder += '/';
-    return folder + std::to_string(userId_) + "story_pictures";
+    return folder + std::to_string(userId_) + std::string(STORY_PICTURES_FOLDER_SUFFIX);
 }
 
 template <typename T>

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "host/platform/Log.h"
 #include "session/FileName.h"
@@ -14,6 +15,9 @@ namespace orbilan {
 // private data directory. Holds no state beyond the names, so callers make one whenever they need it.
 // The two viewer histories grow like the story histories and are kept as journals too (ViewerHistoryFile).
 bool IsViewerHistory(FileName name);
+
+// An account's story pictures live in "<account id>" + this, beside its lists.
+inline constexpr std::string_view STORY_PICTURES_FOLDER_SUFFIX = "story_pictures";
 
 class DiskData {
 public:

@@ -204,8 +204,16 @@ TEST_F(AppFlow, AStartRemovesWhatKilledSavesLeftAndKeepsItsLogPrivate) {
     app.reset();
     const auto stale = dataDir / "1790000001followers.tmp-Q1w2E3";
     { std::ofstream(stale) << "half a list"; }
+    // Story pictures are written into each account's own folder.
+    std::filesystem::create_directories(dataDir / "1790000001story_pictures");
+    const auto stalePicture = dataDir / "1790000001story_pictures" / "00ab.png.tmp-Z9y8X7";
+    const auto picture = dataDir / "1790000001story_pictures" / "00ab.png";
+    { std::ofstream(stalePicture) << "half a picture"; }
+    { std::ofstream(picture) << "a picture"; }
     app = std::make_unique<OrbilanApp>(options);
     EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_FALSE(std::filesystem::exists(stalePicture));
+    EXPECT_TRUE(std::filesystem::exists(picture));
     const auto perms = std::filesystem::status(dataDir / "orbilan.log").permissions();
     EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
