@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <coroutine>
-#include <cstdio>
 #include <deque>
 #include <list>
 #include <optional>
@@ -28,6 +27,9 @@ struct PictureLoaderState {
     struct Pending {
         std::vector<Waiter> waiters;
         bool started = false;
+        // What to fetch and how to fit it; the entry's key adds the fit to the address.
+        std::string address;
+        PictureFit fit;
     };
     struct Cached {
         std::string url;
@@ -63,22 +65,10 @@ using State = detail::PictureLoaderState;
 // without bound.
 constexpr size_t NO_PICTURE_BYTES = 256;
 
-// An entry is its address, and the size for a fitted picture after a separator no address holds.
-constexpr char FIT_SEPARATOR = '\x1f';
-
-std::string KeyOf(std::string url, PictureFit fit) {
-    if (!fit.Any()) return url;
-    url += FIT_SEPARATOR;
-    url += std::to_string(fit.width) + "x" + std::to_string(fit.height);
-    return url;
-}
-
-std::pair<std::string, PictureFit> SplitKey(const std::string& key) {
-    const size_t at = key.find(FIT_SEPARATOR);
-    if (at == std::string::npos) return {key, {}};
-    PictureFit fit;
-    std::sscanf(key.c_str() + at + 1, "%dx%d", &fit.width, &fit.height);
-    return {key.substr(0, at), fit};
+// An entry is its address, and the size of a fitted picture after a separator no address holds.
+std::string KeyOf(const std::string& address, PictureFit fit) {
+    if (!fit.Any()) return address;
+    return address + '\x1f' + std::to_string(fit.width) + "x" + std::to_string(fit.height);
 }
 
 void RemoveFromQueue(State& s, const std::string& url) {
@@ -155,12 +145,11 @@ void Finish(const std::shared_ptr<State>& state, const std::string& url, std::op
     Pump(state);
 }
 
-Task<void> Download(std::shared_ptr<State> state, std::string key) {
+Task<void> Download(std::shared_ptr<State> state, std::string key, std::string address, PictureFit fit) {
     std::optional<Picture> picture;
     std::exception_ptr error;
     try {
-        const auto [url, fit] = SplitKey(key);
-        Task<std::vector<uint8_t>> fetching = state->fetch(url);
+        Task<std::vector<uint8_t>> fetching = state->fetch(std::move(address));
         std::vector<uint8_t> bytes = co_await fetching;
         co_await SwitchToThreadPool();
         picture = DecodePicture(bytes);
@@ -187,7 +176,7 @@ void Pump(const std::shared_ptr<State>& state) {
         it->second.started = true;
         ++s.inFlight;
         ++s.downloads;
-        Start(Download(state, std::move(url)), nullptr);
+        Start(Download(state, std::move(url), it->second.address, it->second.fit), nullptr);
     }
 }
 
@@ -251,13 +240,17 @@ PictureTicket PictureLoader::Load(std::string address, Callback done, PictureFit
         if (done) done(PictureResult{});
         return {};
     }
-    const std::string url = KeyOf(std::move(address), fit);
+    const std::string url = KeyOf(address, fit);
     if (std::optional<PictureResult> ready = AtHand(s, url)) {
         if (done) done(*ready);
         return {};
     }
     const uint64_t id = s.nextId++;
     State::Pending& p = s.pending[url];
+    if (p.address.empty()) {  // the key fixes both
+        p.address = std::move(address);
+        p.fit = fit;
+    }
     p.waiters.push_back({id, std::move(done)});
     s.urlOfTicket.emplace(id, url);
     if (!p.started) {
