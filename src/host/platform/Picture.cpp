@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -183,33 +182,30 @@ Picture ScaledToCover(Picture picture, int width, int height) {
     out.width = w;
     out.height = h;
     out.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    // Box filter: the new pixel (x, y) averages the source block [x0, x1) x [y0, y1).
+    // Box filter: the new pixel (x, y) averages the source block of columns [x0, x1) and rows [y0, y1).
+    std::vector<int> columnStart(static_cast<size_t>(w) + 1);
+    for (int x = 0; x <= w; ++x) columnStart[static_cast<size_t>(x)] = static_cast<int>(int64_t{x} * pw / w);
     std::vector<uint32_t> sums(static_cast<size_t>(w) * 4);
     for (int y = 0; y < h; ++y) {
-        const int y0 = static_cast<int>(static_cast<int64_t>(y) * picture.height / h);
-        const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<int64_t>(y + 1) * picture.height / h));
+        const int y0 = static_cast<int>(int64_t{y} * ph / h);
+        const int y1 = static_cast<int>(int64_t{y + 1} * ph / h);
         std::fill(sums.begin(), sums.end(), 0u);
-        std::vector<int> counts(static_cast<size_t>(w), 0);
         for (int sy = y0; sy < y1; ++sy) {
             const uint8_t* row = picture.rgba.data() + static_cast<size_t>(sy) * picture.width * 4;
             for (int x = 0; x < w; ++x) {
-                const int x0 = static_cast<int>(static_cast<int64_t>(x) * picture.width / w);
-                const int x1 = std::max(x0 + 1, static_cast<int>(static_cast<int64_t>(x + 1) * picture.width / w));
                 uint32_t* sum = &sums[static_cast<size_t>(x) * 4];
-                for (int sx = x0; sx < x1; ++sx) {
-                    const uint8_t* px = row + static_cast<size_t>(sx) * 4;
-                    sum[0] += px[0];
-                    sum[1] += px[1];
-                    sum[2] += px[2];
-                    sum[3] += px[3];
+                for (int sx = columnStart[static_cast<size_t>(x)];
+                     sx < columnStart[static_cast<size_t>(x) + 1]; ++sx) {
+                    for (int c = 0; c < 4; ++c) sum[c] += row[sx * 4 + c];
                 }
-                counts[static_cast<size_t>(x)] += x1 - x0;
             }
         }
         uint8_t* dst = out.rgba.data() + static_cast<size_t>(y) * w * 4;
         for (int x = 0; x < w; ++x) {
-            const uint32_t n = static_cast<uint32_t>(counts[static_cast<size_t>(x)]);
-            for (int c = 0; c < 4; ++c) dst[x * 4 + c] = static_cast<uint8_t>((sums[static_cast<size_t>(x) * 4 + c] + n / 2) / n);
+            const uint32_t n = static_cast<uint32_t>(
+                (columnStart[static_cast<size_t>(x) + 1] - columnStart[static_cast<size_t>(x)]) * (y1 - y0));
+            for (int c = 0; c < 4; ++c)
+                dst[x * 4 + c] = static_cast<uint8_t>((sums[static_cast<size_t>(x) * 4 + c] + n / 2) / n);
         }
     }
     return out;
