@@ -34,6 +34,7 @@ protected:
         options.headless = true;
         options.quiet = true;
         options.dataDir = dataDir.string();
+        options.picturesDir = (pictures.Path() / "Pictures").string();
         options.serviceOrigin = simulator->Origin();
         options.systemLanguage = "en";
         options.clock = std::make_shared<host::VirtualClock>();
@@ -79,6 +80,7 @@ protected:
     std::unique_ptr<sim::Simulator> simulator;
     test::TempFolder folder{"orbilan-app-test"};
     const std::filesystem::path& dataDir = folder.Path();
+    test::TempFolder pictures{"orbilan-app-pictures"};
     AppOptions options;
     std::unique_ptr<OrbilanApp> app;
 };
@@ -249,6 +251,12 @@ TEST_F(AppFlow, TheHeadlessDemoExitsWithTheAppsOutcome) {
                   c.exitCode);
         EXPECT_TRUE(std::filesystem::exists(shots / c.shot));
     }
+    // The demo saves a post's picture; it goes to the folder the test named, never to the user's own.
+    size_t saved = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(pictures.Path())) {
+        saved += entry.path().extension() == ".png";
+    }
+    EXPECT_GT(saved, 0u);
 }
 
 TEST_F(AppFlow, BackClosesTheFormThenQuitsFromTheSignInScreen) {
