@@ -217,6 +217,8 @@ struct FailingFetch {
     int stepsBefore;  // progress steps the run makes before the failing fetch
 };
 
+void PrintTo(const FailingFetch& c, std::ostream* os) { *os << c.name; }
+
 class FailingFetchTest : public SessionFlowTest, public ::testing::WithParamInterface<FailingFetch> {
 protected:
     void SetUp() override {

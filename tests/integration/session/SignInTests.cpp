@@ -42,6 +42,8 @@ struct RefusedCase {
     bool logsLoginError;
 };
 
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
 class RefusedSignInTest : public SessionFlowTest, public ::testing::WithParamInterface<RefusedCase> {
 protected:
     void SetUp() override {

@@ -49,6 +49,8 @@ struct BackCase {
     Layers expected;
 };
 
+void PrintTo(const BackCase& c, std::ostream* os) { *os << c.situation; }
+
 class BackKey : public ::testing::TestWithParam<BackCase> {};
 
 TEST_P(BackKey, ActsOnTheTopmostLayerOnly) {
