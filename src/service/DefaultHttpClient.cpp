@@ -101,7 +101,9 @@ struct DefaultHttpClient::Transfer {
         std::string message = Describe(method, uri) + " failed: " + curl_easy_strerror(result);
         if (bodyTooLarge) {
             message += " (body larger than " + std::to_string(maxBodyBytes) + " bytes)";
-        } else if (errorBuffer[0] != '\0') {
+            throw HttpRequestException(message, Failure{FailureCause::AnswerTooLarge, {}, {}});
+        }
+        if (errorBuffer[0] != '\0') {
             message += std::string(" (") + errorBuffer + ")";
         }
         throw HttpRequestException(message);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/async/Task.h"
+#include "service/exceptions/FailureCause.h"
 #include "service/interfaces/ResponseResult.h"
 
 namespace orbilan {
@@ -16,16 +17,21 @@ namespace orbilan {
 // Request headers as name/value pairs, sent in this order.
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
-// A request that failed: no answer (connection, name resolution, time-out, a body that could not be read), or,
-// for GetStringAsync only, a status outside 200 to 299 (StatusCode() then holds it).
+// A request that failed: no answer (connection, name resolution, time-out, a body that could not be read), a
+// body above the size limit, or, for GetStringAsync only, a status outside 200 to 299 (StatusCode() then holds
+// it). Details() says which, as a failure cause.
 class HttpRequestException : public std::runtime_error {
 public:
     explicit HttpRequestException(const std::string& message, std::optional<int32_t> statusCode = std::nullopt)
-        : std::runtime_error(message), statusCode_(statusCode) {}
-    std::optional<int32_t> StatusCode() const noexcept { return statusCode_; }
+        : std::runtime_error(message),
+          failure_(statusCode ? FailureOfStatus(*statusCode) : Failure{FailureCause::NoConnection, {}, {}}) {}
+    HttpRequestException(const std::string& message, Failure failure)
+        : std::runtime_error(message), failure_(failure) {}
+    std::optional<int32_t> StatusCode() const noexcept { return failure_.status; }
+    const Failure& Details() const noexcept { return failure_; }
 
 private:
-    std::optional<int32_t> statusCode_;
+    Failure failure_;
 };
 
 // The service client's only way to the network. Every operation takes its arguments by value because the tasks

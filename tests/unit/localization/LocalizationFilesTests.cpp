@@ -36,6 +36,9 @@ const char* const LOGIC_KEYS[] = {
     "LOGININSTAGRAM_UI.USER_BLOCKED",  "REFRESH_UI.DRAG",                   "REFRESH_UI.DROP",
     "REFRESH_UI.WAIT_REFRESH",         "OTHERUSER_UI.FOLLOWING_EACH_OTHER", "OTHERUSER_UI.FOLLOWER",
     "OTHERUSER_UI.FOLLOWING",          "OTHERUSER_UI.HISTORY_TITLE",        "OTHERUSER_UI.HISTORY_LAST_STORY",
+    "FAILURE_UI.TWO_FACTOR_NEEDED",    "FAILURE_UI.TWO_FACTOR_CODE_WRONG",  "FAILURE_UI.CONFIRMATION_NEEDED",
+    "FAILURE_UI.RATE_LIMIT_WAIT",      "FAILURE_UI.RATE_LIMITED",           "FAILURE_UI.SERVICE_FAILED",
+    "FAILURE_UI.ANSWER_TOO_LARGE",     "FAILURE_UI.ANSWER_NOT_UNDERSTOOD",
 };
 
 std::string ReadAll(const std::string& path) {
@@ -159,6 +162,23 @@ TEST(LocalizationFilesTest, TranslationsKeepTheSpacesAtTheEndsOfTheEnglishText) 
             ASSERT_FALSE(value.empty());
             EXPECT_EQ(value.front() == ' ', source.front() == ' ');
             EXPECT_EQ(value.back() == ' ', source.back() == ' ');
+        }
+    }
+}
+
+// The failure texts get the status and the seconds put in where English has them; a translation that dropped or
+// renamed one would show the bare braces or say nothing of when the app tries again.
+TEST(LocalizationFilesTest, TranslationsKeepThePlaceholdersOfTheEnglishText) {
+    const auto english = Table("en");
+    ASSERT_NE(english.at("FAILURE_UI.SERVICE_FAILED").find("{status}"), std::string::npos);
+    ASSERT_NE(english.at("FAILURE_UI.RATE_LIMIT_WAIT").find("{seconds}"), std::string::npos);
+    for (std::string_view code : LanguageHelper::LANGUAGE_CODES) {
+        for (const auto& [key, value] : Table(std::string(code))) {
+            for (const char* placeholder : {"{status}", "{seconds}"}) {
+                EXPECT_EQ(value.find(placeholder) != std::string::npos,
+                          english.at(key).find(placeholder) != std::string::npos)
+                    << code << " " << key << " " << placeholder;
+            }
         }
     }
 }
