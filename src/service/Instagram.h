@@ -82,8 +82,8 @@ public:
     host::Task<FollowerList> GetFollowersByUserId(std::int64_t id, std::int32_t count);
     host::Task<FollowerList> GetFollowingsByUserId(std::int64_t id, std::int32_t count);
 
-    // Every post of the signed-in account, retrying failed pages forever with a growing pause; ends when the pages
-    // end or isCancelled() is true at a check (one after every request). Never fails because of the service.
+    // Every post of the signed-in account, retrying failed pages with a growing pause; ends when the pages end or
+    // isCancelled() is true at a check (one after every request). Fails with the third failed request's error.
     host::Task<std::vector<Media>> GetMyMedias(std::int64_t myUserId, std::function<bool()> isCancelled);
     // One page of an account's posts, or absent after three failed attempts; onGivingUp runs then (the session
     // opens the error pop-up there), on the executor the operation was awaited from.

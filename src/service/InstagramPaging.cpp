@@ -14,9 +14,10 @@ constexpr double FIRST_PAGE_RETRY_DELAY = 4.0;
 constexpr double MAX_PAGE_RETRY_DELAY = 30.0;
 constexpr std::int32_t MAX_MEDIAS = 32767;
 constexpr double MEDIA_PAUSE = 1.0;
-constexpr double MAX_MEDIA_PAUSE = 128.0;
 constexpr double MEDIA_PAGE_PAUSE = 1.5;
 constexpr int MEDIA_PAGE_ATTEMPTS = 3;
+// The own post listing fails as often as a follower listing may (its pause reaches the cap on the third).
+constexpr int MY_MEDIAS_FAILURES = 3;
 
 std::string PageVariables(std::int64_t id, std::int32_t first, const std::string& after) {
     return GraphQlVariables().Add("id", std::to_string(id)).Add("first", std::to_string(first)).Add("after", after).ToString();
@@ -85,6 +86,7 @@ host::Task<std::vector<Media>> Instagram::GetMyMedias(std::int64_t myUserId, std
     bool morePages = true;
     std::string cursor;
     double delay = MEDIA_PAUSE;
+    int failures = 0;
 
     do {
         co_await _clock.Delay(delay);
@@ -106,7 +108,8 @@ host::Task<std::vector<Media>> Instagram::GetMyMedias(std::int64_t myUserId, std
         }
         if (failure) {
             _log.Error("GetMediasByUserId() index " + std::to_string(counter) + "->" + host::ErrorMessage(failure));
-            delay = std::min(delay * 2, MAX_MEDIA_PAUSE);
+            if (++failures == MY_MEDIAS_FAILURES) std::rethrow_exception(failure);
+            delay *= 2;
             _log.Error("GetMediasByUserId() delay " + FormatSeconds(delay));
         }
         if (isCancelled && isCancelled()) break;

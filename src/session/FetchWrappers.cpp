@@ -94,12 +94,14 @@ host::Task<std::optional<Page<Media>>> InstagramController::GetMediasPageByUserI
     if (gaveUp) {
         // The caller gets nothing and does not report it: the error is shown here, on the main thread.
         if (context) co_await host::SwitchToMainThread();
-        if (!gone.IsCancelled() && !(callerGone && callerGone())) {
-            Shell().OpenPopUp("ErrorUI");
-            Shell().SetErrorPopUpText(Localized("ERROR_UI.CANNOT_DOWNLOAD_PICTURES"));
-        }
+        if (!gone.IsCancelled() && !(callerGone && callerGone())) ShowCannotDownloadPictures();
     }
     co_return page;
+}
+
+void InstagramController::ShowCannotDownloadPictures() {
+    Shell().OpenPopUp("ErrorUI");
+    Shell().SetErrorPopUpText(Localized("ERROR_UI.CANNOT_DOWNLOAD_PICTURES"));
 }
 
 host::Task<FollowerList> InstagramController::SearchUser(std::string name) {
@@ -151,6 +153,7 @@ host::Task<void> InstagramController::DownloadMedias(std::shared_ptr<Instagram> 
     if (gone.IsCancelled()) co_return;
     // medias first: a screen that sees END reads medias at once.
     if (!failure) medias = std::move(fetched);
+    mediasFailed = failure != nullptr;
     mediasState = MediasState::END;
     if (failure) std::rethrow_exception(failure);
     log_.Info(">>> GetMyMedias() " + std::to_string(medias.size()));

@@ -212,6 +212,7 @@ void InstagramController::ForgetAccount() {
     followings.clear();
     medias.clear();
     mediasState = MediasState::END;
+    mediasFailed = false;
     followersIdontFollow.clear();
     followingsWhoDontFollowMe.clear();
     newStoryViewers = 0;

@@ -72,6 +72,8 @@ public:
     FollowerList followings;
     std::vector<Media> medias;
     MediasState mediasState = MediasState::END;
+    // The last post download gave up: medias is the list before it. A screen that waited for it says so.
+    bool mediasFailed = false;
     FollowerList followersIdontFollow;
     FollowerList followingsWhoDontFollowMe;
     int32_t newStoryViewers = 0;
@@ -168,6 +170,8 @@ public:
     // The background post download: RUNNING now, then medias replaced and END. Start it on the main thread.
     // A download that fails also ends in END (medias unchanged), so screens waiting for END stop waiting.
     host::Task<void> GetMyMedias();
+    // The error pop-up with "ERROR_UI.CANNOT_DOWNLOAD_PICTURES": posts that could not be downloaded.
+    void ShowCannotDownloadPictures();
     // One page of any account's posts; after three failed attempts none, with "ERROR_UI.CANNOT_DOWNLOAD_PICTURES"
     // shown in the error pop-up, unless callerGone says by then that the screen which asked has closed.
     host::Task<std::optional<Page<Media>>> GetMediasPageByUserId(int64_t userId, int32_t count,

@@ -156,6 +156,18 @@ TEST_F(ClientOnSim, AllPostsWithPacingAndRetries) {
     EXPECT_EQ(ids.size(), 30u);
 }
 
+// Failures apart count together, as in the follower listings: the third ends the listing with its error.
+TEST_F(ClientOnSim, AllPostsGiveUpAtTheThirdFailedRequest) {
+    Boot();
+    SignIn();
+    simulator->AddFault({.endpoint = Endpoint::Medias, .kind = FaultKind::Status, .page = 0, .status = 500});
+    simulator->AddFault({.endpoint = Endpoint::Medias, .kind = FaultKind::Status, .page = 1, .status = 500, .times = -1});
+    EXPECT_THROW(host::SyncWait(client->GetMyMedias(ME, PostListingGuard())), std::exception);
+    EXPECT_EQ(simulator->Requests(Endpoint::Medias).size(), 4u);
+    EXPECT_EQ(sink->Count("GetMediasByUserId() delay 2"), 2u);
+    EXPECT_EQ(sink->Count("GetMediasByUserId() delay 4"), 0u) << "no pause after the attempt that gave up";
+}
+
 TEST_F(ClientOnSim, AllPostsEndAtALastPageWithoutCursor) {
     Boot();
     SignIn();

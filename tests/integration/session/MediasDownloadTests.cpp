@@ -112,6 +112,29 @@ TEST_F(MediasDownloadTest, APostPageThatKeepsFailingOpensThePictureError) {
     EXPECT_EQ(shell.offMainThread.load(), 0);
 }
 
+// A service that keeps failing the post pages ends the download as a follower listing ends: after three
+// attempts, in END, with the previous posts kept and the failure on record for the screens that waited.
+TEST_F(MediasDownloadTest, APostListingThatKeepsFailingGivesUpAfterThreeAttempts) {
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(FinishStartedRun());
+    ASSERT_TRUE(WaitForDownloads(1));
+    EXPECT_FALSE(controller->mediasFailed);
+    const size_t before = simulator->Requests(sim::Endpoint::Medias).size();
+
+    simulator->AddFault(MakeFault(sim::Endpoint::Medias, sim::FaultKind::Status, -1));
+    ASSERT_TRUE(RunAnalysis());
+    ASSERT_TRUE(engine.StepUntil([&] { return controller->mediasFailed; }, FRAME, 20000));
+    EXPECT_EQ(controller->mediasState, MediasState::END);
+    EXPECT_EQ(controller->medias.size(), 6u);
+    EXPECT_EQ(simulator->Requests(sim::Endpoint::Medias).size() - before, 3u);
+    EXPECT_EQ(capture->Count(">>> GetMyMedias() 6"), 1u);
+
+    simulator->ClearFaults();
+    ASSERT_TRUE(RunAnalysis());
+    ASSERT_TRUE(WaitForDownloads(2));
+    EXPECT_FALSE(controller->mediasFailed) << "a download that completes clears the failure";
+}
+
 // Delays fail once armed; the post download is the only part of a run that waits when nothing fails.
 class FailingDelayClock final : public host::IClock {
 public:

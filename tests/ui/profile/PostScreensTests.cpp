@@ -145,6 +145,18 @@ TEST_F(LikedPostsTest, ARunningDownloadKeepsTheLoadingPopUpAndATabChosenMeanwhil
     EXPECT_EQ(screen.grids[1]->Count(), 8u);
 }
 
+// A download that gave up ends the wait: the posts there are get ranked, under the picture error.
+TEST_F(LikedPostsTest, ADownloadThatGaveUpRanksWhatThereIsUnderTheError) {
+    auto& screen = Open(Posts(4), MediasState::RUNNING);
+    app.Session().mediasFailed = true;
+    app.Session().mediasState = MediasState::END;
+    app.Run(1.5);
+    EXPECT_TRUE(screen.IsRanked());
+    EXPECT_EQ(screen.Shown(0).size(), 4u);
+    EXPECT_EQ(app.PopUpName(), "ErrorUI");
+    EXPECT_EQ(app.TextAt("Popups/ErrorUI/Card/Message"), app.Localization().GetLocalizedValue("ERROR_UI.CANNOT_DOWNLOAD_PICTURES"));
+}
+
 TEST_F(LikedPostsTest, NoPostsShowTheEmptyNoticeAndFillNoTab) {
     auto& screen = Open({}, MediasState::END);
     EXPECT_NE(app.Top().Find("Content/Body/EmptyList"), nullptr);

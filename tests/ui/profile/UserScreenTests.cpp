@@ -81,6 +81,29 @@ TEST_F(UserScreenTest, AFirstDownloadStillRunningShowsTheRatioUntilItEnds) {
     EXPECT_EQ(ProfileHarness::Ids(screen.Grid().Posts()), ProfileHarness::Ids(fifty));
 }
 
+// The statistics wait for the download; one that gave up shows the posts there are and says it could not.
+// A screen opened after the failure, which waited for nothing, says nothing.
+TEST_F(UserScreenTest, ADownloadThatGaveUpEndsTheWaitWithThePictureError) {
+    std::vector<Media> three;
+    for (int i = 0; i < 3; ++i) three.push_back(Post(i, 40));
+    UserController& screen = Open(Profile(2000, 1000), three, MediasState::RUNNING);
+    app.Run(2.0);
+    EXPECT_EQ(app.PopUpName(), "");
+    app.Session().mediasFailed = true;
+    app.Session().mediasState = MediasState::END;
+    app.Run(1.5);
+    EXPECT_EQ(app.PopUpName(), "ErrorUI");
+    EXPECT_EQ(app.TextAt("Popups/ErrorUI/Card/Message"), app.Localization().GetLocalizedValue("ERROR_UI.CANNOT_DOWNLOAD_PICTURES"));
+    EXPECT_EQ(Text("Stats/AverageLikes/Number"), "40");
+    EXPECT_EQ(screen.PostsShown(), 3u);
+
+    app.Canvas().ClosePopUp();
+    app.Back();
+    app.Settle();
+    Open(Profile(2000, 1000), three, MediasState::END);
+    EXPECT_EQ(app.PopUpName(), "");
+}
+
 TEST_F(UserScreenTest, ARefreshUnderWayWaitsAtTheBottomWithoutFloodingTheLog) {
     UserController& screen = Open(Profile(100, 100), Posts(30), MediasState::RUNNING);
     EXPECT_EQ(Text("Stats/AverageLikes/Number"), "10") << "statistics at once over the old list";

@@ -293,20 +293,20 @@ TEST_F(InstagramTest, MediaListingPausesBeforeEveryRequestAndBacksOff) {
     Script([&](const ScriptedHttpClient::Request&) -> ResponseResult {
         int n = calls++;
         if (n == 0) return Ok(MediaPageBody({1, 2}, R"("a")", true));
-        if (n < 9) return {429, "slow down"};
+        if (n < 3) return {429, "slow down"};
         return Ok(MediaPageBody({3}, R"("b")", false));
     });
     std::vector<Media> medias = host::SyncWait(client->GetMyMedias(88, [] { return false; }));
     ASSERT_EQ(medias.size(), 3u);
     EXPECT_EQ(medias[2].Id, "3");
     EXPECT_EQ(medias[0].LikesCount->Count, 10);
-    EXPECT_EQ(clock.Delays(), (std::vector<double>{1, 1, 2, 4, 8, 16, 32, 64, 128, 128}));
+    EXPECT_EQ(clock.Delays(), (std::vector<double>{1, 1, 2, 4}));
     EXPECT_EQ(VariablesOf(http->Requests()[0].uri), R"({"id":"88","first":"32767","after":""})");
     EXPECT_EQ(VariablesOf(http->Requests()[1].uri), R"({"id":"88","first":"32767","after":"a"})");
     EXPECT_NE(http->Requests()[0].uri.find(MEDIAS_HASH), std::string::npos);
     EXPECT_EQ(sink->Count("Media counting: 2"), 1u);
     EXPECT_EQ(sink->Count("Media counting: 3"), 1u);
-    EXPECT_EQ(sink->Count("GetMediasByUserId() delay 128"), 2u);
+    EXPECT_EQ(sink->Count("GetMediasByUserId() delay 4"), 1u);
     EXPECT_TRUE(sink->Contains("GetMediasByUserId() index 2->Response code is 429."));
 }
 
