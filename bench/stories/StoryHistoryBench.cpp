@@ -244,7 +244,8 @@ void BM_CloseAfterOneNewStory(benchmark::State& state) {
         size_t records = PICTURE;
         for (const auto& viewer : *fetched[0].StoryViewers) {
             std::vector<uint8_t> record;
-            AppendAccountRecord(record, *viewer);
+            ByteWriter out(record);
+            WriteAccountRecord(out, *viewer);
             records += record.size();
         }
         written += bytes;

@@ -10,14 +10,14 @@ uint32_t JournalAccounts::Add(const FollowerPtr& account) {
     return index;
 }
 
-uint32_t JournalAccounts::IndexOrAdd(const FollowerPtr& account, journal::Appender& out) {
+uint32_t JournalAccounts::IndexOrAdd(const FollowerPtr& account, ByteWriter& out) {
     if (auto found = index_.find(account.get()); found != index_.end()) return found->second;
     out.Byte(journal::ACCOUNT);
-    out.Account(*account);
+    WriteAccountRecord(out, *account);
     return Add(account);
 }
 
-uint32_t JournalAccounts::Change::IndexOf(const FollowerPtr& account, journal::Appender& out) {
+uint32_t JournalAccounts::Change::IndexOf(const FollowerPtr& account, ByteWriter& out) {
     if (auto found = accounts_.index_.find(account.get()); found != accounts_.index_.end())
         return found->second;
     auto [slot, added] =
@@ -25,17 +25,17 @@ uint32_t JournalAccounts::Change::IndexOf(const FollowerPtr& account, journal::A
     if (added) {
         added_.push_back(account);
         out.Byte(journal::ACCOUNT);
-        out.Account(*account);
+        WriteAccountRecord(out, *account);
     }
     return slot->second;
 }
 
-void JournalAccounts::Change::WriteUpdates(journal::Appender& out) {
+void JournalAccounts::Change::WriteUpdates(ByteWriter& out) {
     for (uint32_t index = 0; index < accounts_.Size(); ++index) {
         if (*accounts_.accounts_[index] == accounts_.written_[index]) continue;
         out.Byte(journal::ACCOUNT_UPDATE);
         out.Varint(index);
-        out.Account(*accounts_.accounts_[index]);
+        WriteAccountRecord(out, *accounts_.accounts_[index]);
         updated_.push_back(index);
     }
 }

@@ -26,7 +26,7 @@ public:
     // Holds `account` as written; its index.
     uint32_t Add(const FollowerPtr& account);
     // The index of `account`; one not held yet is held, and its ACCOUNT operation goes to `out`.
-    uint32_t IndexOrAdd(const FollowerPtr& account, journal::Appender& out);
+    uint32_t IndexOrAdd(const FollowerPtr& account, ByteWriter& out);
 
     // What one save adds to the accounts. Nothing of it is held until Commit, which runs once the segment is
     // on disk, so a failed write leaves the accounts as they were.
@@ -35,9 +35,9 @@ public:
         explicit Change(JournalAccounts& accounts) : accounts_(accounts) {}
         // The index `account` has once the segment is on disk; the first time the change meets an account the
         // journal does not hold, its ACCOUNT operation goes to `out`.
-        uint32_t IndexOf(const FollowerPtr& account, journal::Appender& out);
+        uint32_t IndexOf(const FollowerPtr& account, ByteWriter& out);
         // An ACCOUNT_UPDATE operation to `out` for every held account whose contents changed since written.
-        void WriteUpdates(journal::Appender& out);
+        void WriteUpdates(ByteWriter& out);
         void Commit();
 
     private:

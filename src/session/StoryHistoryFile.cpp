@@ -15,8 +15,6 @@ namespace orbilan {
 namespace {
 
 // A segment's payload is a run of operations, each a kind byte and its fields.
-using journal::Appender;
-using journal::Cursor;
 
 enum Op : uint8_t {
     ACCOUNT = journal::ACCOUNT,
@@ -39,14 +37,14 @@ struct StoryHeader {
     }
     bool operator==(const StoryHeader&) const = default;
 
-    void Write(Appender& out) const {
+    void Write(ByteWriter& out) const {
         out.String(id);
         out.Fixed<int32_t>(width);
         out.Fixed<int32_t>(height);
         out.Fixed<int64_t>(taken);
         out.Fixed<uint64_t>(pictureKey);
     }
-    static StoryHeader Read(Cursor& in) {
+    static StoryHeader Read(ByteReader& in) {
         StoryHeader header;
         header.id = in.String();
         header.width = in.Fixed<int32_t>();
@@ -97,7 +95,7 @@ struct Replay {
             auto found = viewerCounts.find(story);
             return found != viewerCounts.end() ? found->second : stories[story].viewers.size();
         };
-        auto readIndexes = [](Cursor& in, size_t bound) {
+        auto readIndexes = [](ByteReader& in, size_t bound) {
             std::vector<uint32_t> list(in.Count());
             for (uint32_t& index : list) {
                 const uint64_t value = in.Varint();
@@ -106,27 +104,27 @@ struct Replay {
             }
             return list;
         };
-        auto storyIndex = [&](Cursor& in) {
+        auto storyIndex = [&](ByteReader& in) {
             const uint64_t value = in.Varint();
             if (value >= storyCount) throw ListFormatError("story index out of range");
             return static_cast<uint32_t>(value);
         };
 
-        Cursor in(payload);
+        ByteReader in(payload);
         bool ordered = false;
         while (!in.AtEnd()) {
             Pending op;
             op.op = static_cast<Op>(in.Byte());
             switch (op.op) {
                 case ACCOUNT:
-                    op.account = in.Account();
+                    op.account = ReadAccountRecord(in);
                     ++accountCount;
                     break;
                 case ACCOUNT_UPDATE: {
                     const uint64_t index = in.Varint();
                     if (index >= accountCount) throw ListFormatError("account index out of range");
                     op.index = static_cast<uint32_t>(index);
-                    op.account = in.Account();
+                    op.account = ReadAccountRecord(in);
                     break;
                 }
                 case STORY:
@@ -280,8 +278,8 @@ void StoryHistoryFile::WriteFresh(const StoryItemDDList& ordered) {
     auto mirror = std::make_unique<Mirror>();
     std::vector<uint8_t> accountOps;
     std::vector<uint8_t> storyOps;
-    Appender accountsOut(accountOps);
-    Appender storiesOut(storyOps);
+    ByteWriter accountsOut(accountOps);
+    ByteWriter storiesOut(storyOps);
     for (const auto& story : ordered) {
         Mirror::Story saved{story, StoryHeader::Of(*story), {}};
         saved.viewers.reserve(story->StoryViewers.size());
@@ -322,8 +320,8 @@ void StoryHistoryFile::Save(const StoryItemDDList& stories) {
     // Everything below is staged and enters the mirror only once the segment is on disk.
     std::vector<uint8_t> accountOps;
     std::vector<uint8_t> storyOps;
-    Appender accountsOut(accountOps);
-    Appender storiesOut(storyOps);
+    ByteWriter accountsOut(accountOps);
+    ByteWriter storiesOut(storyOps);
     uint64_t growth = 0;
     JournalAccounts::Change accountChange(m.accounts);
     auto indexOf = [&](const FollowerPtr& viewer, const std::string& storyId) {
@@ -333,7 +331,7 @@ void StoryHistoryFile::Save(const StoryItemDDList& stories) {
         growth += accountOps.size() - before;
         return index;
     };
-    auto writeIndexes = [&](Appender& out, const FollowerList& viewers, size_t from, const std::string& storyId) {
+    auto writeIndexes = [&](ByteWriter& out, const FollowerList& viewers, size_t from, const std::string& storyId) {
         out.Varint(viewers.size() - from);
         for (size_t i = from; i < viewers.size(); ++i) out.Varint(indexOf(viewers[i], storyId));
     };

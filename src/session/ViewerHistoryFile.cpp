@@ -13,8 +13,6 @@
 namespace orbilan {
 namespace {
 
-using journal::Appender;
-using journal::Cursor;
 
 enum Op : uint8_t {
     ACCOUNT = journal::ACCOUNT,
@@ -49,20 +47,20 @@ struct Replay {
         std::vector<Entry> newEntries;
         std::vector<uint32_t> removed;
         std::optional<std::vector<uint32_t>> newOrder;
-        auto index = [](Cursor& in, size_t bound) {
+        auto index = [](ByteReader& in, size_t bound) {
             const uint64_t value = in.Varint();
             if (value >= bound) throw ListFormatError("index out of range");
             return static_cast<uint32_t>(value);
         };
-        Cursor in(payload);
+        ByteReader in(payload);
         while (!in.AtEnd()) {
             const size_t accountCount = accounts.size() + added.size();
             const size_t entryCount = entries.size() + newEntries.size();
             switch (in.Byte()) {
-                case ACCOUNT: added.push_back(in.Account()); break;
+                case ACCOUNT: added.push_back(ReadAccountRecord(in)); break;
                 case ACCOUNT_UPDATE: {
                     const uint32_t at = index(in, accountCount);
-                    updates.emplace_back(at, in.Account());
+                    updates.emplace_back(at, ReadAccountRecord(in));
                     break;
                 }
                 case ENTRY: {
@@ -157,7 +155,7 @@ FollowerDDList ViewerHistoryFile::Load(AccountPool& accountPool) {
 void ViewerHistoryFile::WriteFresh(const FollowerDDList& list) {
     auto mirror = std::make_unique<Mirror>();
     std::vector<uint8_t> payload;
-    Appender out(payload);
+    ByteWriter out(payload);
     for (const FollowerDD& entry : list) {
         if (!entry.follower) throw std::invalid_argument("a viewer history to save holds an empty account");
         const uint32_t account = mirror->accounts.IndexOrAdd(entry.follower, out);
@@ -178,7 +176,7 @@ void ViewerHistoryFile::Save(const FollowerDDList& list) {
     }
     Mirror& m = *mirror_;
     std::vector<uint8_t> payload;
-    Appender out(payload);
+    ByteWriter out(payload);
     uint64_t growth = 0;
     JournalAccounts::Change accountChange(m.accounts);
     std::vector<EntryKey> newEntries;

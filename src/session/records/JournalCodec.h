@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "session/records/ByteCodec.h"
 #include "session/records/ListFormat.h"
 
 // The pieces the growing-history journals share: "ORBH", u16 version, u16 record type, then segments of u32
-// payload size, the payload and a u64 checksum of the size and the payload. Payloads are runs of operations whose
-// integers are little-endian, counts and indexes varints, and accounts as list files hold them.
+// payload size, the payload and a u64 checksum of the size and the payload. Payloads are runs of operations in the
+// pieces of ByteCodec.h (counts and indexes varints), with accounts as list files hold them.
 namespace orbilan::journal {
 
 inline constexpr char MAGIC[4] = {'O', 'R', 'B', 'H'};
@@ -19,80 +20,9 @@ inline constexpr uint16_t VERSION = 1;
 inline constexpr size_t HEADER_SIZE = 4 + 2 + 2;
 inline constexpr size_t FRAME_SIZE = 4 + 8;
 
-class Appender {
-public:
-    explicit Appender(std::vector<uint8_t>& out) : out_(out) {}
-    void Byte(uint8_t value) { out_.push_back(value); }
-    template <typename Int>
-    void Fixed(Int value) {
-        const auto* p = reinterpret_cast<const uint8_t*>(&value);
-        out_.insert(out_.end(), p, p + sizeof value);
-    }
-    void Varint(uint64_t value) {
-        while (value >= 0x80) {
-            out_.push_back(static_cast<uint8_t>(value | 0x80));
-            value >>= 7;
-        }
-        out_.push_back(static_cast<uint8_t>(value));
-    }
-    void String(const std::string& text) {
-        Varint(text.size());
-        out_.insert(out_.end(), text.begin(), text.end());
-    }
-    void Account(const Follower& account) { AppendAccountRecord(out_, account); }
-
-private:
-    std::vector<uint8_t>& out_;
-};
-
-class Cursor {
-public:
-    explicit Cursor(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-    bool AtEnd() const { return pos_ == bytes_.size(); }
-    size_t Remaining() const { return bytes_.size() - pos_; }
-    uint8_t Byte() { return *Take(1); }
-    template <typename Int>
-    Int Fixed() {
-        Int value;
-        std::memcpy(&value, Take(sizeof value), sizeof value);
-        return value;
-    }
-    uint64_t Varint() {
-        uint64_t value = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            const uint8_t byte = Byte();
-            value |= static_cast<uint64_t>(byte & 0x7F) << shift;
-            if ((byte & 0x80) == 0) return value;
-        }
-        throw ListFormatError("bad varint");
-    }
-    // A count of items that take at least one byte each, so a damaged count cannot reserve absurd memory.
-    size_t Count() {
-        const uint64_t count = Varint();
-        if (count > Remaining()) throw ListFormatError("bad count");
-        return static_cast<size_t>(count);
-    }
-    std::string String() {
-        const size_t size = Count();
-        const uint8_t* at = Take(size);
-        return std::string(reinterpret_cast<const char*>(at), size);
-    }
-    FollowerPtr Account() { return ReadAccountRecord(bytes_, pos_); }
-
-private:
-    const uint8_t* Take(size_t size) {
-        if (size > Remaining()) throw ListFormatError("truncated");
-        const uint8_t* at = bytes_.data() + pos_;
-        pos_ += size;
-        return at;
-    }
-    std::span<const uint8_t> bytes_;
-    size_t pos_ = 0;
-};
-
 inline std::vector<uint8_t> FileHeader(RecordType type) {
     std::vector<uint8_t> bytes(MAGIC, MAGIC + sizeof MAGIC);
-    Appender out(bytes);
+    ByteWriter out(bytes);
     out.Fixed<uint16_t>(VERSION);
     out.Fixed<uint16_t>(static_cast<uint16_t>(type));
     return bytes;
@@ -100,7 +30,7 @@ inline std::vector<uint8_t> FileHeader(RecordType type) {
 
 inline void AppendFrame(std::vector<uint8_t>& file, std::span<const uint8_t> payload) {
     const size_t start = file.size();
-    Appender out(file);
+    ByteWriter out(file);
     out.Fixed<uint32_t>(static_cast<uint32_t>(payload.size()));
     file.insert(file.end(), payload.begin(), payload.end());
     out.Fixed<uint64_t>(ListChecksum(std::span(file.data() + start, file.size() - start)));

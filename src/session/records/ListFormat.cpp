@@ -1,14 +1,11 @@
 #include "session/records/ListFormat.h"
 
-#include <bit>
 #include <cstring>
 #include <optional>
 #include <string_view>
 
 namespace orbilan {
 namespace {
-
-static_assert(std::endian::native == std::endian::little, "list files are written in the machine's byte order");
 
 constexpr char MAGIC[4] = {'O', 'R', 'B', 'L'};
 // Version 2 added a second flag byte; version 1 files read with those flags clear.
@@ -20,106 +17,13 @@ constexpr size_t CHECKSUM_SIZE = 8;
 // reserving memory for them.
 constexpr size_t MIN_RECORD_SIZE = 8 + 1 + 3;  // version 1's, the smaller
 
-size_t VarintSize(uint64_t value) {
-    size_t size = 1;
-    while (value >= 0x80) {
-        value >>= 7;
-        ++size;
-    }
-    return size;
-}
+using Writer = ByteWriter;
 
-// Writes into a buffer already sized exactly, so no write needs a capacity check.
-class Writer {
+// Records read differently by the version of the file they come from.
+class Reader : public ByteReader {
 public:
-    explicit Writer(uint8_t* out) : out_(out) {}
-
-    void Bytes(const void* data, size_t size) {
-        if (size == 0) return;
-        std::memcpy(out_, data, size);
-        out_ += size;
-    }
-    template <typename Int>
-    void Fixed(Int value) {
-        Bytes(&value, sizeof value);
-    }
-    void Varint(uint64_t value) {
-        while (value >= 0x80) {
-            *out_++ = static_cast<uint8_t>(value | 0x80);
-            value >>= 7;
-        }
-        *out_++ = static_cast<uint8_t>(value);
-    }
-    void String(std::string_view text) {
-        Varint(text.size());
-        Bytes(text.data(), text.size());
-    }
-    // Absent and empty differ: absent is length 0, present is length + 1.
-    void OptionalString(const std::optional<std::string>& text) {
-        if (!text) {
-            Varint(0);
-            return;
-        }
-        Varint(text->size() + 1);
-        Bytes(text->data(), text->size());
-    }
-    uint8_t* Position() const { return out_; }
-
-private:
-    uint8_t* out_;
-};
-
-class Reader {
-public:
-    Reader(const uint8_t* begin, const uint8_t* end) : pos_(begin), end_(end) {}
-
+    using ByteReader::ByteReader;
     uint16_t version = VERSION;
-
-    size_t Remaining() const { return static_cast<size_t>(end_ - pos_); }
-    const uint8_t* Take(size_t size) {
-        if (size > Remaining()) throw ListFormatError("truncated");
-        const uint8_t* at = pos_;
-        pos_ += size;
-        return at;
-    }
-    template <typename Int>
-    Int Fixed() {
-        Int value;
-        std::memcpy(&value, Take(sizeof value), sizeof value);
-        return value;
-    }
-    uint64_t Varint() {
-        uint64_t value = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            uint8_t byte = *Take(1);
-            value |= static_cast<uint64_t>(byte & 0x7F) << shift;
-            if ((byte & 0x80) == 0) return value;
-        }
-        throw ListFormatError("bad length");
-    }
-    size_t Length() {
-        uint64_t length = Varint();
-        if (length > Remaining()) throw ListFormatError("truncated");
-        return static_cast<size_t>(length);
-    }
-    void String(std::string& text) {
-        size_t length = Length();
-        text.assign(reinterpret_cast<const char*>(Take(length)), length);
-    }
-    void OptionalString(std::optional<std::string>& text) {
-        uint64_t marked = Varint();
-        if (marked == 0) {
-            text.reset();
-            return;
-        }
-        if (marked - 1 > Remaining()) throw ListFormatError("truncated");
-        size_t length = static_cast<size_t>(marked - 1);
-        text.emplace(reinterpret_cast<const char*>(Take(length)), length);
-    }
-
-private:
-    const uint8_t* pos_;
-    const uint8_t* end_;
 };
 
 // Flag bits in field order. The first byte is full; the second has room for seven more flags.
@@ -145,11 +49,6 @@ uint8_t PackMoreFlags(const Follower& f) { return static_cast<uint8_t>(f.IsRecen
 
 void UnpackMoreFlags(uint8_t bits, Follower& f) { f.IsRecentStoryViewer = bits & (1 << 0); }
 
-size_t StringSize(std::string_view text) { return VarintSize(text.size()) + text.size(); }
-size_t OptionalStringSize(const std::optional<std::string>& text) {
-    return text ? VarintSize(text->size() + 1) + text->size() : 1;
-}
-
 const Follower& Checked(const std::shared_ptr<Follower>& follower) {
     if (!follower) throw std::invalid_argument("a list to save holds an empty account");
     return *follower;
@@ -174,14 +73,14 @@ void WriteAccount(Writer& out, const Follower& f) {
 
 void WriteRecord(Writer& out, const std::shared_ptr<Follower>& entry) { WriteAccount(out, *entry); }
 
-std::shared_ptr<Follower> ReadFollower(Reader& in) {
+std::shared_ptr<Follower> ReadFollower(ByteReader& in, uint16_t version) {
     auto f = std::make_shared<Follower>();
     f->Id = in.Fixed<int64_t>();
     UnpackFlags(in.Fixed<uint8_t>(), *f);
-    if (in.version >= 2) UnpackMoreFlags(in.Fixed<uint8_t>(), *f);
-    in.OptionalString(f->Username);
-    in.OptionalString(f->FullName);
-    in.OptionalString(f->ProfilePicUrl);
+    if (version >= 2) UnpackMoreFlags(in.Fixed<uint8_t>(), *f);
+    f->Username = in.OptionalString();
+    f->FullName = in.OptionalString();
+    f->ProfilePicUrl = in.OptionalString();
     return f;
 }
 
@@ -204,7 +103,7 @@ void WriteRecord(Writer& out, const FollowerDD& entry) {
 FollowerDD ReadFollowerDD(Reader& in) {
     FollowerDD entry;
     entry.timestamp = TimestampFromNanos(in.Fixed<int64_t>());
-    entry.follower = ReadFollower(in);
+    entry.follower = ReadFollower(in, in.version);
     return entry;
 }
 
@@ -230,21 +129,21 @@ void WriteRecord(Writer& out, const std::shared_ptr<StoryItemDD>& entry) {
 
 std::shared_ptr<StoryItemDD> ReadStoryItemDD(Reader& in) {
     auto s = std::make_shared<StoryItemDD>();
-    in.String(s->Id);
+    s->Id = in.String();
     s->width = in.Fixed<int32_t>();
     s->height = in.Fixed<int32_t>();
     s->TakenAtTimestamp = in.Fixed<int64_t>();
     uint64_t viewers = in.Varint();
     if (viewers > in.Remaining() / MIN_RECORD_SIZE) throw ListFormatError("bad viewer count");
     s->StoryViewers.reserve(static_cast<size_t>(viewers));
-    for (uint64_t i = 0; i < viewers; ++i) s->StoryViewers.push_back(ReadFollower(in));
-    size_t imageSize = in.Length();
+    for (uint64_t i = 0; i < viewers; ++i) s->StoryViewers.push_back(ReadFollower(in, in.version));
+    size_t imageSize = in.Count();
     const uint8_t* image = in.Take(imageSize);
     s->imageData.assign(image, image + imageSize);
     return s;
 }
 
-auto ReadRecord(Reader& in, Follower*) { return ReadFollower(in); }
+auto ReadRecord(Reader& in, Follower*) { return ReadFollower(in, in.version); }
 auto ReadRecord(Reader& in, FollowerDD*) { return ReadFollowerDD(in); }
 auto ReadRecord(Reader& in, StoryItemDD*) { return ReadStoryItemDD(in); }
 
@@ -280,20 +179,9 @@ uint64_t ListChecksum(std::span<const uint8_t> bytes) {
     return h;
 }
 
-void AppendAccountRecord(std::vector<uint8_t>& out, const Follower& account) {
-    const size_t start = out.size();
-    out.resize(start + AccountSize(account));
-    Writer writer(out.data() + start);
-    WriteAccount(writer, account);
-}
+void WriteAccountRecord(ByteWriter& out, const Follower& account) { WriteAccount(out, account); }
 
-std::shared_ptr<Follower> ReadAccountRecord(std::span<const uint8_t> bytes, size_t& pos) {
-    if (pos > bytes.size()) throw ListFormatError("truncated");
-    Reader in(bytes.data() + pos, bytes.data() + bytes.size());
-    std::shared_ptr<Follower> account = ReadFollower(in);
-    pos = bytes.size() - in.Remaining();
-    return account;
-}
+std::shared_ptr<Follower> ReadAccountRecord(ByteReader& in) { return ReadFollower(in, VERSION); }
 
 template <typename T>
 std::vector<uint8_t> EncodeList(const ListOf<T>& list) {
@@ -310,8 +198,8 @@ std::vector<uint8_t> EncodeList(std::span<const ListPart<T>> parts) {
         for (const auto& entry : part) size += RecordSize(entry);
     }
     std::vector<uint8_t> bytes;
-    bytes.resize(size);
-    Writer out(bytes.data());
+    bytes.reserve(size);
+    Writer out(bytes);
     out.Bytes(MAGIC, sizeof MAGIC);
     out.Fixed<uint16_t>(VERSION);
     out.Fixed<uint16_t>(static_cast<uint16_t>(ListTraits<T>::type));
@@ -330,7 +218,7 @@ ListOf<T> DecodeList(std::span<const uint8_t> bytes) {
     const auto body = bytes.first(bytes.size() - CHECKSUM_SIZE);
     if (ListChecksum(body) != Load64(bytes.data() + body.size())) throw ListFormatError("checksum mismatch");
 
-    Reader in(body.data(), body.data() + body.size());
+    Reader in(body);
     in.Take(sizeof MAGIC);
     in.version = in.Fixed<uint16_t>();
     if (in.version < OLDEST_VERSION || in.version > VERSION) {

@@ -2,16 +2,16 @@
 
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "session/records/ByteCodec.h"
 #include "session/records/FollowerDD.h"
 #include "session/records/StoryItemDD.h"
 
 namespace orbilan {
 
-// The byte layout of a list file, all integers little-endian:
+// The byte layout of a list file (pieces as in ByteCodec.h):
 //   "ORBL", u16 version, u16 record type, u64 count, the records, u64 checksum of everything before it.
 // Strings and byte arrays are a varint length and the bytes; text that may be absent stores length + 1, with 0
 // for absent. A Follower's flags take two bytes (one in version 1, read with the later flags clear). Any change of
@@ -20,12 +20,6 @@ enum class RecordType : uint16_t {
     Follower = 1,
     FollowerDD = 2,
     StoryItemDD = 3,
-};
-
-// A file that is not a complete, intact list of the expected record type.
-class ListFormatError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
 };
 
 template <typename T>
@@ -51,10 +45,9 @@ template <typename T>
 using ListOf = typename ListTraits<T>::List;
 
 // One account record exactly as list files of the current version hold it, for the other stored formats (the
-// story histories), so an account is written one way everywhere.
-void AppendAccountRecord(std::vector<uint8_t>& out, const Follower& account);
-// Reads the record at bytes[pos...] and moves pos past it; throws ListFormatError when it runs past the end.
-std::shared_ptr<Follower> ReadAccountRecord(std::span<const uint8_t> bytes, size_t& pos);
+// histories), so an account is written one way everywhere. A read that runs past the end throws ListFormatError.
+void WriteAccountRecord(ByteWriter& out, const Follower& account);
+std::shared_ptr<Follower> ReadAccountRecord(ByteReader& in);
 
 // The checksum that closes a list file, over every byte before it.
 uint64_t ListChecksum(std::span<const uint8_t> bytes);
