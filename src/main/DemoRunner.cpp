@@ -46,8 +46,8 @@ std::string BodyName(OrbilanApp& app) {
 
 class Demo {
 public:
-    Demo(OrbilanApp& app, std::filesystem::path shots, DemoPacing pacing)
-        : app_(app), shots_(std::move(shots)), pacing_(pacing) {}
+    Demo(OrbilanApp& app, std::filesystem::path shots, DemoPacing pacing, DemoShotWatch watch)
+        : app_(app), shots_(std::move(shots)), pacing_(pacing), watch_(std::move(watch)) {}
 
     // Steps frames until done holds, on the engine clock: the app decides how long its work takes.
     bool Wait(const char* what, const std::function<bool()>& done) {
@@ -94,6 +94,7 @@ public:
         } else {
             std::fprintf(stderr, "demo: could not save %s: %s\n", file.string().c_str(), error.c_str());
         }
+        if (watch_) watch_(name);
     }
 
     bool TapPath(host::Element& root, const std::string& path) {
@@ -266,6 +267,7 @@ public:
     OrbilanApp& app_;
     std::filesystem::path shots_;
     DemoPacing pacing_;
+    DemoShotWatch watch_;
     bool closingRatePrompt_ = false;
 };
 
@@ -284,9 +286,9 @@ void PrefillDemoCredentials(OrbilanApp& app, DemoCredentials credentials) {
 }
 
 int RunHeadlessDemo(OrbilanApp& app, const DemoCredentials& credentials, const std::filesystem::path& shotsDir,
-                    DemoPacing pacing) {
+                    DemoPacing pacing, DemoShotWatch watch) {
     std::filesystem::create_directories(shotsDir);
-    Demo demo(app, shotsDir, pacing);
+    Demo demo(app, shotsDir, pacing, std::move(watch));
     PrefillDemoCredentials(app, credentials);
 
     if (!demo.Wait("the sign-in screen", [&] { return BodyName(app) == "LoginUI"; })) return 1;

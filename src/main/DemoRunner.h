@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace orbilan {
@@ -20,11 +21,14 @@ void PrefillDemoCredentials(OrbilanApp& app, DemoCredentials credentials);
 // frames back to back, for an app on a virtual clock (tests).
 enum class DemoPacing { RealTime, Fixed };
 
+// Told the name of each screenshot right after it is saved, while its screen still shows (tests measure it).
+using DemoShotWatch = std::function<void(const std::string& shot)>;
+
 // The headless demo: signs in as a person would (taps, typing), waits for the app's outcome of the sign-in and
 // of the analysis run (the dashboard filled, or the error), prints the dashboard's counts, visits the screens and
 // saves one screenshot per screen into `shotsDir`, named after the screen. Returns the process exit code: 0 when
 // the sign-in and every analysis run finished, 1 otherwise.
 int RunHeadlessDemo(OrbilanApp& app, const DemoCredentials& credentials, const std::filesystem::path& shotsDir,
-                    DemoPacing pacing = DemoPacing::RealTime);
+                    DemoPacing pacing = DemoPacing::RealTime, DemoShotWatch watch = {});
 
 }  // namespace orbilan

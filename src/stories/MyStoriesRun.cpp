@@ -43,8 +43,9 @@ host::Task<void> FetchStoryPictures(InstagramController& session, std::vector<St
 
 host::Task<void> RunMyStoriesAnalysis(InstagramController& session, const host::IClock& clock, host::Log& log,
                                       host::CancellationToken stop) {
+    // The run publishes its lists through the main queue, which wakes the loop.
     while (!session.StoryListsOfOneRun()) {
-        co_await host::NextFrame();
+        co_await host::PollNextFrame();
         if (stop.IsCancelled()) co_return;
     }
     // The ranking is rebuilt from nothing at every opening.

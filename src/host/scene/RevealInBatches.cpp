@@ -17,7 +17,8 @@ Routine RevealInBatches(RecyclingListView& list, size_t total, size_t batch,
         revealed = end;
         list.SetCount(revealed);
         co_await NextFrame();
-        while (!list.IsAtEnd()) co_await NextFrame();
+        // Only a scroll brings the list to its end, and a scroll wakes the loop: waiting costs no frames.
+        while (!list.IsAtEnd()) co_await PollNextFrame();
     }
 }
 

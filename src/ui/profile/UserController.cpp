@@ -103,7 +103,8 @@ host::Routine UserController::Statistics() {
             if (k > static_cast<size_t>(DELTA_POST - 1)) {
                 k = DELTA_POST;
             } else if (session.mediasState != MediasState::END) {
-                host::NextFrame frame;
+                // The download's pages arrive as posts, which wake the loop.
+                host::PollNextFrame frame;
                 co_await frame;
                 continue;
             }
@@ -121,7 +122,8 @@ host::Routine UserController::Statistics() {
         }
         if (!firstStep && session.mediasState == MediasState::END && mediaId >= session.medias.size()) co_return;
         firstStep = false;
-        host::NextFrame frame;
+        // Waits for a scroll to the bottom, which wakes the loop: a still grid costs no frames.
+        host::PollNextFrame frame;
         co_await frame;
     }
 }

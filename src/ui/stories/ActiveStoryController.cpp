@@ -51,7 +51,7 @@ void ActiveStoryController::Start() {
 // story fetch and its followings, the screen waits for it.
 host::Routine ActiveStoryController::Open() {
     InstagramController& session = IScreenServices::Of(*this).Session();
-    while (!session.StoryListsOfOneRun()) co_await host::NextFrame();
+    while (!session.StoryListsOfOneRun()) co_await host::PollNextFrame();
     stories = *session.stories;
     selectedStory = 0;
     LoadStoriesImages();

@@ -119,7 +119,7 @@ void StoriesController::Start() {
 
 host::Routine StoriesController::Open() {
     InstagramController& session = IScreenServices::Of(*this).Session();
-    while (!session.otherUsersStories) co_await host::NextFrame();
+    while (!session.otherUsersStories) co_await host::PollNextFrame();
     if (session.myUser) myId_ = session.myUser->Id;
     followingsById_.reserve(session.followings.size());
     for (const auto& account : session.followings) {

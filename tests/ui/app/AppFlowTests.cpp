@@ -191,6 +191,29 @@ TEST_F(AppFlow, AnIdleScreenPresentsNothingAndAChangePresentsOneFrame) {
     EXPECT_EQ(app->FramesPresented(), settled + 1);
 }
 
+// Every screen the demo shows, once settled, lets a window's loop sleep: over two seconds only a few frames are
+// not quiet (a once-a-second poll). A screen whose routine awaits every frame keeps the loop at 60 frames a
+// second, about 1 % of a core; this bound is a tenth of that.
+TEST_F(AppFlow, EveryStillScreenLetsTheLoopSleep) {
+    constexpr int FRAMES = 120;
+    constexpr int MOST_BUSY = 6;
+    std::vector<std::pair<std::string, int>> busy;
+    DemoShotWatch watch = [&](const std::string& shot) {
+        int awake = 0;
+        for (int i = 0; i < FRAMES; ++i) {
+            app->Step();
+            awake += !app->GetEngine().LastFrameWasQuiet();
+        }
+        busy.emplace_back(shot, awake);
+    };
+    const test::TempFolder shots("orbilan-still-shots");
+    EXPECT_EQ(RunHeadlessDemo(*app, DemoCredentials{scenario.me.username, scenario.password}, shots.Path(),
+                              DemoPacing::Fixed, watch),
+              0);
+    EXPECT_GT(busy.size(), 20u) << "the demo stopped early";
+    for (const auto& [shot, awake] : busy) EXPECT_LE(awake, MOST_BUSY) << shot << " kept the loop awake";
+}
+
 TEST_F(AppFlow, AWrongPasswordKeepsTheFormWithItsMessage) {
     SignIn(scenario.me.username, "not-the-password");
     ASSERT_TRUE(app->StepUntil([&] { return app->Canvas().GetCurrentPopUp() == nullptr && TopName() == "LoginInstagramUI"; }));
