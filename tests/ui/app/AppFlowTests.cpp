@@ -199,6 +199,12 @@ TEST_F(AppFlow, EveryStillScreenLetsTheLoopSleep) {
     constexpr int MOST_BUSY = 6;
     std::vector<std::pair<std::string, int>> busy;
     DemoShotWatch watch = [&](const std::string& shot) {
+        // Pictures and pages still arriving from the simulator wake the loop rightly: settle means a run of
+        // quiet frames, which a screen that asks for every frame never reaches.
+        for (int quiet = 0, i = 0; quiet < 30 && i < 1200; ++i) {
+            app->Step();
+            quiet = app->GetEngine().LastFrameWasQuiet() ? quiet + 1 : 0;
+        }
         int awake = 0;
         for (int i = 0; i < FRAMES; ++i) {
             app->Step();
