@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace host {
+
+// What one tick of a time axis names: the calendar unit its label shows.
+enum class TimeUnit : uint8_t { Hour, Day, Month, Year };
+
+struct TimeTick {
+    int64_t time = 0;  // seconds since 1970, UTC
+    TimeUnit unit = TimeUnit::Day;
+};
+
+// Ticks on calendar boundaries (whole hours, days, first of a month, first of a year) over [from, to], as many as
+// fit with at least `minSpacing` pixels between two over `width` pixels. The step grows from an hour to decades,
+// so a chart of one day and one of ten years both get a handful of readable ticks.
+std::vector<TimeTick> ChooseTimeTicks(int64_t from, int64_t to, float width, float minSpacing);
+
+// A value axis on round steps (1, 2 or 5 times a power of ten) that covers [low, high] with at most `maxTicks`;
+// counts want `wholeNumbers`, so that no tick reads 0.2 followers.
+struct ValueTicks {
+    double low = 0;
+    double high = 1;
+    double step = 1;
+    std::vector<double> values;
+};
+ValueTicks ChooseValueTicks(double low, double high, int maxTicks, bool wholeNumbers = true);
+
+// One run's value of a series, at its time.
+struct ChartPoint {
+    int64_t time = 0;
+    double value = 0;
+};
+
+// The points of a line that still draw the same line at `width` pixels over [from, to]: per pixel column the
+// first, lowest, highest and last point, in time order. Costs one pass; what is drawn then no longer grows with
+// the rows.
+std::vector<ChartPoint> DecimateLine(std::span<const ChartPoint> points, int64_t from, int64_t to, int width);
+
+// Bars per pixel column: runs that share a column add up, so a year of daily bars keeps its totals.
+std::vector<ChartPoint> DecimateBars(std::span<const ChartPoint> points, int64_t from, int64_t to, int width);
+
+// The index of the point whose time is nearest `time` (points sorted by time); -1 when there are none.
+int NearestPoint(std::span<const ChartPoint> points, int64_t time);
+
+}  // namespace host
