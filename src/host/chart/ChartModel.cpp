@@ -138,26 +138,24 @@ ValueTicks ChooseValueTicks(double low, double high, int maxTicks, bool wholeNum
 std::vector<ChartPoint> DecimateLine(std::span<const ChartPoint> points, int64_t from, int64_t to, int width) {
     std::vector<ChartPoint> out;
     if (points.empty() || width <= 0) return out;
-    // Points that fall within 4 per column are kept as they are.
-    if (points.size() <= static_cast<size_t>(width) * 4) return {points.begin(), points.end()};
-    out.reserve(static_cast<size_t>(width) * 4);
+    // Two points a column at most draw the same pixels as all of them.
+    if (points.size() <= static_cast<size_t>(width) * 2) return {points.begin(), points.end()};
+    out.reserve(static_cast<size_t>(width) * 2 + 2);
+    out.push_back(points.front());
     size_t i = 0;
     while (i < points.size()) {
         const int column = ColumnOf(points[i].time, from, to, width);
-        size_t first = i, low = i, high = i, last = i;
+        size_t low = i, high = i;
         for (++i; i < points.size() && ColumnOf(points[i].time, from, to, width) == column; ++i) {
             if (points[i].value < points[low].value) low = i;
             if (points[i].value > points[high].value) high = i;
-            last = i;
         }
-        // In time order, each index once.
-        size_t picks[] = {first, std::min(low, high), std::max(low, high), last};
-        size_t previous = SIZE_MAX;
-        for (size_t p : picks) {
-            if (p != previous) out.push_back(points[p]);
-            previous = p;
+        // The column's extremes in time order: the line passes through both.
+        for (size_t p : {std::min(low, high), std::max(low, high)}) {
+            if (points[p].time > out.back().time) out.push_back(points[p]);
         }
     }
+    if (out.back().time < points.back().time) out.push_back(points.back());
     return out;
 }
 
@@ -174,6 +172,55 @@ std::vector<ChartPoint> DecimateBars(std::span<const ChartPoint> points, int64_t
         } else {
             out.back().value += p.value;
         }
+    }
+    return out;
+}
+
+std::vector<PlotPoint> SimplifyLine(const std::vector<PlotPoint>& points, float tolerance) {
+    if (points.size() < 3) return points;
+    std::vector<bool> keep(points.size(), false);
+    keep.front() = keep.back() = true;
+    // An explicit stack of spans: deep recursion on a long history would not fit the stack.
+    std::vector<std::pair<size_t, size_t>> spans{{0, points.size() - 1}};
+    const float limit = tolerance * tolerance;
+    while (!spans.empty()) {
+        const auto [first, last] = spans.back();
+        spans.pop_back();
+        if (last <= first + 1) continue;
+        const PlotPoint a = points[first];
+        const PlotPoint b = points[last];
+        const float dx = b.x - a.x;
+        const float dy = b.y - a.y;
+        const float length2 = dx * dx + dy * dy;
+        float farthest = -1;
+        size_t at = first;
+        for (size_t i = first + 1; i < last; ++i) {
+            const float px = points[i].x - a.x;
+            const float py = points[i].y - a.y;
+            // Squared distance to the segment (not the infinite line), so a spike back past an end counts.
+            float d2;
+            if (length2 <= 1e-12f) {
+                d2 = px * px + py * py;
+            } else {
+                const float t = std::clamp((px * dx + py * dy) / length2, 0.0f, 1.0f);
+                const float ex = px - t * dx;
+                const float ey = py - t * dy;
+                d2 = ex * ex + ey * ey;
+            }
+            if (d2 > farthest) {
+                farthest = d2;
+                at = i;
+            }
+        }
+        if (farthest > limit) {
+            keep[at] = true;
+            spans.emplace_back(first, at);
+            spans.emplace_back(at, last);
+        }
+    }
+    std::vector<PlotPoint> out;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (keep[i]) out.push_back(points[i]);
     }
     return out;
 }

@@ -35,13 +35,24 @@ struct ChartPoint {
     double value = 0;
 };
 
-// The points of a line that still draw the same line at `width` pixels over [from, to]: per pixel column the
-// first, lowest, highest and last point, in time order. Costs one pass; what is drawn then no longer grows with
-// the rows.
+// The points of a line that still draw the same line at `width` pixels over [from, to]: the first and last
+// point, and per pixel column its lowest and highest, in time order. Costs one pass; what is drawn then no longer
+// grows with the rows.
 std::vector<ChartPoint> DecimateLine(std::span<const ChartPoint> points, int64_t from, int64_t to, int width);
 
 // Bars per pixel column: runs that share a column add up, so a year of daily bars keeps its totals.
 std::vector<ChartPoint> DecimateBars(std::span<const ChartPoint> points, int64_t from, int64_t to, int width);
+
+// A point of a line on screen, in pixels.
+struct PlotPoint {
+    float x = 0;
+    float y = 0;
+};
+
+// Leaves out the points that lie within `tolerance` pixels of the line through their neighbours (Ramer-Douglas-
+// Peucker): a long, smooth history draws with a handful of segments, and what shows stays within a fraction of
+// a pixel. The ends are always kept.
+std::vector<PlotPoint> SimplifyLine(const std::vector<PlotPoint>& points, float tolerance);
 
 // The index of the point whose time is nearest `time` (points sorted by time); -1 when there are none.
 int NearestPoint(std::span<const ChartPoint> points, int64_t time);

@@ -1,6 +1,7 @@
 #include "host/render/DisplayList.h"
 
 #include "host/render/Painter.h"
+#include "host/render/ShapeMesh.h"
 
 namespace host {
 
@@ -47,6 +48,16 @@ void DisplayList::DrawTexture(SDL_Texture* texture, uint64_t content, std::share
     ops_.push_back(std::move(op));
 }
 
+void DisplayList::FillMesh(std::shared_ptr<const ShapeMesh> mesh, uint64_t content) {
+    if (!mesh || mesh->Empty() || !IsVisible(mesh->bounds)) return;
+    Op op;
+    op.kind = Kind::Mesh;
+    op.rect = mesh->bounds;
+    op.content = content;
+    op.keepAlive = std::move(mesh);
+    ops_.push_back(std::move(op));
+}
+
 void DisplayList::PushClip(const PixelRect& rect) {
     clips_.push_back(rect.Intersect(clips_.back()));
     Op op;
@@ -69,6 +80,7 @@ void DisplayList::Replay(Painter& painter) const {
             case Kind::Fill: painter.FillRect(op.rect, op.color); break;
             case Kind::RoundedFill: painter.FillRoundedRect(op.rect, op.radius, op.color); break;
             case Kind::Texture: painter.DrawTexture(op.texture, op.rect, op.color, op.hasSrc ? &op.src : nullptr); break;
+            case Kind::Mesh: painter.FillMesh(*static_cast<const ShapeMesh*>(op.keepAlive.get())); break;
             case Kind::PushClip: painter.PushClip(op.rect); break;
             case Kind::PopClip: painter.PopClip(); break;
         }

@@ -11,6 +11,7 @@
 namespace host {
 
 class Painter;
+struct ShapeMesh;
 
 // One frame's drawing, recorded before anything reaches SDL, so that a frame which would draw exactly what the
 // last one drew can be skipped whole. Keeps the painter's clip stack while recording, so whatever lies outside
@@ -26,6 +27,8 @@ public:
     // made at the same address can't pass for the old one; `keepAlive` holds its source while the list lives.
     void DrawTexture(SDL_Texture* texture, uint64_t content, std::shared_ptr<const void> keepAlive,
                      const PixelRect& dst, Rgba8 tint, const SDL_Rect* src = nullptr);
+    // Triangles; `content` names what they draw, as for textures, so that frames compare without the vertices.
+    void FillMesh(std::shared_ptr<const ShapeMesh> mesh, uint64_t content);
     void PushClip(const PixelRect& rect);
     void PopClip();
 
@@ -40,7 +43,7 @@ public:
     bool SameDrawingAs(const DisplayList& other) const;
 
 private:
-    enum class Kind : uint8_t { Fill, RoundedFill, Texture, PushClip, PopClip };
+    enum class Kind : uint8_t { Fill, RoundedFill, Texture, Mesh, PushClip, PopClip };
     struct Op {
         Kind kind = Kind::Fill;
         bool hasSrc = false;

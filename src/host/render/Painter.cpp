@@ -1,5 +1,7 @@
 #include "host/render/Painter.h"
 
+#include "host/render/ShapeMesh.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -42,6 +44,12 @@ void Painter::FillRect(const PixelRect& rect, Rgba8 color) {
     SetFillColor(color);
     SDL_FRect r{rect.x, rect.y, rect.w, rect.h};
     SDL_RenderFillRectF(renderer_, &r);
+}
+
+void Painter::FillMesh(const ShapeMesh& mesh) {
+    if (mesh.Empty() || Cull(mesh.bounds)) return;
+    SDL_RenderGeometry(renderer_, nullptr, mesh.vertices.data(), static_cast<int>(mesh.vertices.size()),
+                       mesh.indices.data(), static_cast<int>(mesh.indices.size()));
 }
 
 void Painter::FillRoundedRect(const PixelRect& rect, float radius, Rgba8 color) {

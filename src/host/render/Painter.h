@@ -11,6 +11,8 @@
 
 namespace host {
 
+struct ShapeMesh;
+
 // Draws shapes and textures with SDL's renderer, inside a stack of nested clipping rectangles. Whatever lies
 // wholly outside the current clip is skipped before SDL sees it, so off-screen content costs a comparison.
 // Main thread only.
@@ -37,6 +39,9 @@ public:
     // Draws the part src (in texture pixels; empty = all of it) of the texture stretched over dst.
     void DrawTexture(SDL_Texture* texture, const PixelRect& dst, Rgba8 tint = {255, 255, 255, 255},
                      const SDL_Rect* src = nullptr);
+
+    // Triangles with colours per vertex, blended.
+    void FillMesh(const ShapeMesh& mesh);
 
     // Narrows drawing to the rectangle within the current clip, until the matching PopClip.
     void PushClip(const PixelRect& rect);

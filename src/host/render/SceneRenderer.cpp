@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "host/platform/Texture2D.h"
@@ -11,6 +12,8 @@
 #include "host/scene/Image.h"
 #include "host/scene/Scene.h"
 #include "host/scene/ScrollRect.h"
+#include "host/scene/Shapes.h"
+#include "host/render/ShapeMesh.h"
 #include "host/scene/Text.h"
 
 namespace host {
@@ -21,6 +24,7 @@ struct ElementPaint {
     const Image* image = nullptr;
     const Text* text = nullptr;
     const ScrollRect* scroll = nullptr;
+    const Shapes* shapes = nullptr;
 };
 
 // How one kind of component takes part in painting: `matches` tells whether a component is of that kind (or
@@ -71,12 +75,14 @@ void TakeGroup(const CanvasGroup& group, ElementPaint& p) { p.alpha *= std::clam
 void TakeImage(const Image& image, ElementPaint& p) { p.image = &image; }
 void TakeText(const Text& text, ElementPaint& p) { p.text = &text; }
 void TakeScroll(const ScrollRect& scroll, ElementPaint& p) { p.scroll = &scroll; }
+void TakeShapes(const Shapes& shapes, ElementPaint& p) { p.shapes = &shapes; }
 
 // The component types that draw, by what they add: a group fades its subtree, an image and a text draw
-// (SceneRenderer::DrawImage, DrawText), a masking scroll view clips. The first that matches a type wins.
+// (SceneRenderer::DrawImage, DrawText), shapes draw (DrawShapes), a masking scroll view clips. The first that matches a type wins.
 const std::vector<PaintRole>& PaintRoles() {
     static const std::vector<PaintRole> roles{RoleFor<CanvasGroup, TakeGroup>(), RoleFor<Image, TakeImage>(),
-                                              RoleFor<Text, TakeText>(), RoleFor<ScrollRect, TakeScroll>()};
+                                              RoleFor<Text, TakeText>(), RoleFor<ScrollRect, TakeScroll>(),
+                                              RoleFor<Shapes, TakeShapes>()};
     return roles;
 }
 
@@ -154,6 +160,7 @@ void SceneRenderer::Walk(const Element& element, const Rect& parentRect, float a
     if (alpha <= 0.0f) return;
 
     if (image && image->color.a > 0.0f) DrawImage(*image, element, pixels, alpha);
+    if (paint.shapes) DrawShapes(*paint.shapes, pixels, alpha);
     if (text && !text->text.empty() && text->color.a > 0.0f) DrawText(*text, rect, alpha);
 
     // A masking scroll view clips its viewport: itself, or the viewport element further down.
@@ -232,6 +239,40 @@ void SceneRenderer::DrawImage(const Image& image, const Element& element, const 
         return;
     }
     frame_.DrawTexture(pictures_.Get(picture), PictureContent(*picture), picture, dst, tint, whole ? nullptr : &src);
+}
+
+void SceneRenderer::DrawShapes(const Shapes& shapes, const PixelRect& rect, float alpha) {
+    if (!frame_.IsVisible(rect)) return;
+    const auto at = [&rect](Vector2 p) { return SDL_FPoint{rect.x + p.x * rect.w, rect.y + (1.0f - p.y) * rect.h}; };
+    if (shapes.Boxes().empty() && shapes.Areas().empty() && shapes.Lines().empty()) return;
+    // Boxes, then areas, then lines over them, all in one mesh.
+    auto mesh = std::make_shared<ShapeMesh>();
+    for (const Shapes::Box& box : shapes.Boxes()) {
+        const SDL_FPoint topLeft = at(Vector2{box.rect.x, box.rect.Top()});
+        AppendBox(*mesh, PixelRect{topLeft.x, topLeft.y, box.rect.width * rect.w, box.rect.height * rect.h},
+                  ToPaint(box.color, alpha));
+    }
+    std::vector<SDL_FPoint> points;
+    const auto toPixels = [&](const std::vector<Vector2>& from) {
+        points.clear();
+        for (Vector2 p : from) points.push_back(at(p));
+    };
+    for (const Shapes::Area& area : shapes.Areas()) {
+        toPixels(area.points);
+        AppendArea(*mesh, points, at(Vector2{0, area.baseline}).y, ToPaint(area.color, alpha));
+    }
+    for (const Shapes::Line& line : shapes.Lines()) {
+        toPixels(line.points);
+        AppendStroke(*mesh, points, line.width * pixelsPerUnit_, ToPaint(line.color, alpha));
+    }
+    // The shapes' version, where they are drawn and how faded name the triangles.
+    uint64_t content = shapes.Version();
+    for (float f : {rect.x, rect.y, rect.w, rect.h, alpha, pixelsPerUnit_}) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        content = (content ^ bits) * 0x100000001b3ULL;
+    }
+    frame_.FillMesh(std::move(mesh), content);
 }
 
 void SceneRenderer::DrawText(const Text& text, const Rect& canvasRect, float alpha) {

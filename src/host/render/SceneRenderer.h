@@ -19,6 +19,7 @@ class Component;
 class Element;
 class Image;
 class Scene;
+class Shapes;
 class Text;
 struct PaintRole;  // how a kind of component takes part in painting
 
@@ -60,6 +61,7 @@ private:
     const PaintRole* RoleOf(const Component& component);
     void DrawImage(const Image& image, const Element& element, const PixelRect& rect, float alpha);
     void DrawText(const Text& text, const Rect& canvasRect, float alpha);
+    void DrawShapes(const Shapes& shapes, const PixelRect& rect, float alpha);
     PixelRect ToPixels(const Rect& canvasRect) const;
 
     RenderTarget& target_;

@@ -113,7 +113,7 @@ TEST(Decimation, ALineKeepsEveryColumnsExtremesAndEnds) {
     const int64_t to = points.back().time;
     const int width = 300;
     const auto kept = DecimateLine(points, from, to, width);
-    EXPECT_LE(kept.size(), static_cast<size_t>(width) * 4);
+    EXPECT_LE(kept.size(), static_cast<size_t>(width) * 2 + 2);
     EXPECT_EQ(kept.front().time, points.front().time);
     EXPECT_EQ(kept.back().time, points.back().time);
     for (size_t i = 1; i < kept.size(); ++i) EXPECT_LT(kept[i - 1].time, kept[i].time);
@@ -139,6 +139,31 @@ TEST(Decimation, BarsSharingAColumnAddUp) {
     for (const ChartPoint& p : bars) sum += p.value;
     for (const ChartPoint& p : points) truth += p.value;
     EXPECT_DOUBLE_EQ(sum, truth);
+}
+
+TEST(Simplify, KeepsTheShapeWithinTheTolerance) {
+    std::vector<PlotPoint> line;
+    for (int i = 0; i <= 1000; ++i) {
+        // Smooth growth with a sub-pixel wobble and one real dip.
+        const float x = static_cast<float>(i) * 0.5f;
+        line.push_back(PlotPoint{x, x * 0.2f + ((i % 3) - 1) * 0.1f - (i == 600 ? 30.0f : 0.0f)});
+    }
+    const auto kept = SimplifyLine(line, 0.33f);
+    EXPECT_LT(kept.size(), 20u);
+    EXPECT_EQ(kept.front().x, line.front().x);
+    EXPECT_EQ(kept.back().x, line.back().x);
+    bool dip = false;
+    for (const PlotPoint& p : kept) dip = dip || p.x == 300.0f;
+    EXPECT_TRUE(dip);
+    // Every original point lies within the tolerance of the kept line.
+    size_t k = 0;
+    for (const PlotPoint& p : line) {
+        while (k + 1 < kept.size() && kept[k + 1].x < p.x) ++k;
+        if (k + 1 >= kept.size()) break;
+        const PlotPoint a = kept[k], b = kept[k + 1];
+        const float t = (p.x - a.x) / (b.x - a.x);
+        EXPECT_NEAR(p.y, a.y + t * (b.y - a.y), 0.34f) << p.x;
+    }
 }
 
 TEST(Nearest, PicksTheClosestRun) {
