@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "host/platform/Log.h"
+#include "session/JournalAccounts.h"
+#include "session/records/AccountPool.h"
 #include "session/records/ListFormat.h"
 
 namespace orbilan {
@@ -58,5 +60,39 @@ private:
     uint64_t freshSize_ = 0;
     uint64_t bytesWritten_ = 0;
 };
+
+// What a history's load reads before it makes its objects: a plain list read whole, or the journal's segments
+// replayed into `replay` (which keeps its accounts in `replay.accounts`, in index order).
+template <typename T, typename Replay>
+struct OpenedHistory {
+    HistoryJournal::Found found = HistoryJournal::Found::Missing;
+    ListOf<T> plain;
+    Replay replay;
+    // The replay's accounts through the pool, so records equal to those of the other histories become the same
+    // objects.
+    JournalAccounts accounts;
+
+    bool Replayed() const {
+        return found == HistoryJournal::Found::Journal || found == HistoryJournal::Found::Damaged;
+    }
+};
+
+// The opening the histories' loads share. Unless the file was replayed, `plain` is what the load returns: empty
+// for a missing file, otherwise the plain list with `internPlain` run over it and the load finished.
+template <typename T, typename Replay, typename InternPlain>
+OpenedHistory<T, Replay> OpenHistory(HistoryJournal& journal, AccountPool& pool, std::string_view noun,
+                                     InternPlain internPlain) {
+    OpenedHistory<T, Replay> opened;
+    opened.found = journal.Read([&](std::span<const uint8_t> bytes) { opened.plain = DecodeList<T>(bytes); },
+                                [&](std::span<const uint8_t> payload) { opened.replay.Apply(payload); });
+    if (opened.found == HistoryJournal::Found::PlainList) {
+        internPlain(opened.plain);
+        journal.Finish(opened.plain.size(), noun);
+    }
+    if (opened.Replayed()) {
+        for (FollowerPtr& account : opened.replay.accounts) opened.accounts.Add(pool.Intern(std::move(account)));
+    }
+    return opened;
+}
 
 }  // namespace orbilan

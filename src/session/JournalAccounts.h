@@ -33,11 +33,16 @@ public:
     class Change {
     public:
         explicit Change(JournalAccounts& accounts) : accounts_(accounts) {}
-        // The index `account` has once the segment is on disk; the first time the change meets an account the
-        // journal does not hold, its ACCOUNT operation goes to `out`.
-        uint32_t IndexOf(const FollowerPtr& account, ByteWriter& out);
-        // An ACCOUNT_UPDATE operation to `out` for every held account whose contents changed since written.
-        void WriteUpdates(ByteWriter& out);
+        // The index `account` has once the segment is on disk; one the journal does not hold is added.
+        uint32_t IndexOf(const FollowerPtr& account);
+        // Notes every held account whose contents changed since written.
+        void FindUpdates();
+        bool Empty() const { return added_.empty() && updated_.empty(); }
+        const std::vector<FollowerPtr>& Added() const { return added_; }
+        const std::vector<uint32_t>& Updated() const { return updated_; }
+        // An ACCOUNT operation for each account added, then an ACCOUNT_UPDATE for each one changed; yields the
+        // bytes of the ACCOUNT operations, by which a fresh copy grows.
+        uint64_t Write(ByteWriter& out) const;
         void Commit();
 
     private:

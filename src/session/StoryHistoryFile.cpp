@@ -209,24 +209,16 @@ void SortNewestFirst(StoryItemDDList& stories) {
 
 StoryItemDDList StoryHistoryFile::Load(AccountPool& accountPool) {
     mirror_.reset();
-    StoryItemDDList plain;
-    Replay replay;
-    const HistoryJournal::Found found = journal_.Read(
-        [&](std::span<const uint8_t> bytes) { plain = DecodeList<StoryItemDD>(bytes); },
-        [&](std::span<const uint8_t> payload) { replay.Apply(payload); });
-    if (found == HistoryJournal::Found::Missing) return {};
-    if (found == HistoryJournal::Found::PlainList) {
+    auto opened = OpenHistory<StoryItemDD, Replay>(journal_, accountPool, "stories", [&](StoryItemDDList& plain) {
         for (const auto& story : plain) {
             for (FollowerPtr& viewer : story->StoryViewers) viewer = accountPool.Intern(std::move(viewer));
         }
-        journal_.Finish(plain.size(), "stories");
-        return plain;
-    }
+    });
+    if (!opened.Replayed()) return std::move(opened.plain);
 
-    // Objects for what the replay holds; the accounts through the pool, so records equal to those of the other
-    // histories become the same objects.
     auto mirror = std::make_unique<Mirror>();
-    for (FollowerPtr& account : replay.accounts) mirror->accounts.Add(accountPool.Intern(std::move(account)));
+    mirror->accounts = std::move(opened.accounts);
+    Replay& replay = opened.replay;
     std::vector<std::shared_ptr<StoryItemDD>> objects;
     objects.reserve(replay.stories.size());
     for (Replay::Story& stored : replay.stories) {
@@ -315,128 +307,136 @@ void StoryHistoryFile::Save(const StoryItemDDList& stories) {
         ReleasePictures(ordered);
         return;
     }
+    SavePlan plan = Plan(ordered);
+    if (!plan.Empty()) {
+        const Segment segment = Encode(plan);
+        if (journal_.Append(segment.payload, segment.growth)) {
+            Commit(std::move(plan));
+        } else {
+            WriteFresh(ordered);
+        }
+    }
+    ReleasePictures(ordered);
+}
+
+StoryHistoryFile::SavePlan StoryHistoryFile::Plan(const StoryItemDDList& ordered) {
     Mirror& m = *mirror_;
-
-    // Everything below is staged and enters the mirror only once the segment is on disk.
-    std::vector<uint8_t> accountOps;
-    std::vector<uint8_t> storyOps;
-    ByteWriter accountsOut(accountOps);
-    ByteWriter storiesOut(storyOps);
-    uint64_t growth = 0;
-    JournalAccounts::Change accountChange(m.accounts);
-    auto indexOf = [&](const FollowerPtr& viewer, const std::string& storyId) {
-        if (!viewer) throw std::invalid_argument("story " + storyId + " holds an empty viewer");
-        const size_t before = accountOps.size();
-        const uint32_t index = accountChange.IndexOf(viewer, accountsOut);
-        growth += accountOps.size() - before;
-        return index;
-    };
-    auto writeIndexes = [&](ByteWriter& out, const FollowerList& viewers, size_t from, const std::string& storyId) {
-        out.Varint(viewers.size() - from);
-        for (size_t i = from; i < viewers.size(); ++i) out.Varint(indexOf(viewers[i], storyId));
+    SavePlan plan{JournalAccounts::Change(m.accounts), {}, {}, true};
+    auto appendViewers = [&](SavePlan::Change& change) {
+        const FollowerList& viewers = change.story->StoryViewers;
+        change.appended.reserve(viewers.size() - change.keep);
+        for (size_t i = change.keep; i < viewers.size(); ++i) {
+            if (!viewers[i]) throw std::invalid_argument("story " + change.story->Id + " holds an empty viewer");
+            change.appended.push_back(plan.accounts.IndexOf(viewers[i]));
+        }
     };
 
-    struct ChangedStory {
-        uint32_t index;
-        StoryHeader header;
-        size_t keep;
-        bool viewersChanged;
-    };
-    std::vector<ChangedStory> changed;
-    std::vector<std::shared_ptr<StoryItemDD>> newStories;
     absl::flat_hash_map<const StoryItemDD*, uint32_t> newStoryIndex;
-    std::vector<uint32_t> target;
-    target.reserve(ordered.size());
+    // The times the replay will sort by: the new headers where this save changes them.
+    absl::flat_hash_map<uint32_t, int64_t> newTimes;
+    std::vector<int64_t> addedTimes;
+    plan.order.reserve(ordered.size());
     for (const auto& story : ordered) {
-        const StoryHeader header = StoryHeader::Of(*story);
         if (auto found = m.storyIndex.find(story.get()); found != m.storyIndex.end()) {
             const uint32_t index = found->second;
-            target.push_back(index);
+            plan.order.push_back(index);
             const Mirror::Story& saved = m.stories[index];
             const FollowerList& viewers = story->StoryViewers;
             size_t keep = 0;
             const size_t common = std::min(viewers.size(), saved.viewers.size());
             while (keep < common && viewers[keep].get() == saved.viewers[keep]) ++keep;
             const bool viewersChanged = keep != saved.viewers.size() || keep != viewers.size();
-            if (header == saved.header && !viewersChanged) continue;
-            if (!(header == saved.header)) {
-                storiesOut.Byte(STORY_HEADER);
-                storiesOut.Varint(index);
-                header.Write(storiesOut);
-            }
-            if (viewersChanged) {
-                const size_t before = storyOps.size();
-                storiesOut.Byte(VIEWERS);
-                storiesOut.Varint(index);
-                storiesOut.Varint(keep);
-                writeIndexes(storiesOut, viewers, keep, story->Id);
-                growth += storyOps.size() - before;
-            }
-            changed.push_back({index, header, keep, viewersChanged});
+            const bool headerChanged = !(StoryHeader::Of(*story) == saved.header);
+            if (!headerChanged && !viewersChanged) continue;
+            SavePlan::Change change{index, story, false, headerChanged, viewersChanged, keep, {}};
+            if (viewersChanged) appendViewers(change);
+            if (headerChanged) newTimes[index] = story->TakenAtTimestamp;
+            plan.changes.push_back(std::move(change));
             continue;
         }
         auto [slot, added] = newStoryIndex.try_emplace(
-            story.get(), static_cast<uint32_t>(m.stories.size() + newStories.size()));
-        target.push_back(slot->second);
+            story.get(), static_cast<uint32_t>(m.stories.size() + addedTimes.size()));
+        plan.order.push_back(slot->second);
         if (!added) continue;
-        newStories.push_back(story);
-        const size_t before = storyOps.size();
-        storiesOut.Byte(STORY);
-        header.Write(storiesOut);
-        writeIndexes(storiesOut, story->StoryViewers, 0, story->Id);
-        growth += storyOps.size() - before;
+        SavePlan::Change change{slot->second, story, true, true, true, 0, {}};
+        appendViewers(change);
+        addedTimes.push_back(story->TakenAtTimestamp);
+        plan.changes.push_back(std::move(change));
     }
+    plan.accounts.FindUpdates();
 
-    accountChange.WriteUpdates(accountsOut);
-
-    // The times the replay will sort by: the new headers where this save changes them.
-    absl::flat_hash_map<uint32_t, int64_t> newTimes;
-    for (const ChangedStory& change : changed) newTimes[change.index] = change.header.taken;
     auto takenOf = [&](uint32_t index) -> int64_t {
-        if (index >= m.stories.size()) return newStories[index - m.stories.size()]->TakenAtTimestamp;
+        if (index >= m.stories.size()) return addedTimes[index - m.stories.size()];
         auto found = newTimes.find(index);
         return found != newTimes.end() ? found->second : m.stories[index].header.taken;
     };
-    const auto storyEnd = static_cast<uint32_t>(m.stories.size() + newStories.size());
-    const bool orderImplied =
-        ImpliedOrder(m.order, static_cast<uint32_t>(m.stories.size()), storyEnd, takenOf) == target;
-    if (!orderImplied) {
-        storiesOut.Byte(ORDER);
-        storiesOut.Varint(target.size());
-        for (uint32_t index : target) storiesOut.Varint(index);
-    }
+    const auto storyEnd = static_cast<uint32_t>(m.stories.size() + addedTimes.size());
+    plan.orderImplied =
+        ImpliedOrder(m.order, static_cast<uint32_t>(m.stories.size()), storyEnd, takenOf) == plan.order;
+    return plan;
+}
 
-    if (accountOps.empty() && storyOps.empty()) {
-        ReleasePictures(ordered);
-        return;
+StoryHistoryFile::Segment StoryHistoryFile::Encode(const SavePlan& plan) {
+    Segment segment;
+    ByteWriter out(segment.payload);
+    segment.growth = plan.accounts.Write(out);
+    auto writeViewers = [&](const SavePlan::Change& change) {
+        out.Varint(change.appended.size());
+        for (uint32_t index : change.appended) out.Varint(index);
+    };
+    for (const SavePlan::Change& change : plan.changes) {
+        const size_t before = out.Size();
+        if (change.added) {
+            out.Byte(STORY);
+            StoryHeader::Of(*change.story).Write(out);
+            writeViewers(change);
+            segment.growth += out.Size() - before;
+            continue;
+        }
+        if (change.headerChanged) {
+            out.Byte(STORY_HEADER);
+            out.Varint(change.index);
+            StoryHeader::Of(*change.story).Write(out);
+        }
+        if (change.viewersChanged) {
+            const size_t viewersAt = out.Size();
+            out.Byte(VIEWERS);
+            out.Varint(change.index);
+            out.Varint(change.keep);
+            writeViewers(change);
+            segment.growth += out.Size() - viewersAt;
+        }
     }
-    accountOps.insert(accountOps.end(), storyOps.begin(), storyOps.end());
-    if (!journal_.Append(accountOps, growth)) {
-        WriteFresh(ordered);
-        ReleasePictures(ordered);
-        return;
+    if (!plan.orderImplied) {
+        out.Byte(ORDER);
+        out.Varint(plan.order.size());
+        for (uint32_t index : plan.order) out.Varint(index);
     }
+    return segment;
+}
 
-    accountChange.Commit();
+void StoryHistoryFile::Commit(SavePlan&& plan) {
+    Mirror& m = *mirror_;
+    plan.accounts.Commit();
     auto viewerPointers = [](const FollowerList& viewers, size_t from, std::vector<const Follower*>& out) {
         for (size_t i = from; i < viewers.size(); ++i) out.push_back(viewers[i].get());
     };
-    for (const ChangedStory& change : changed) {
+    for (const SavePlan::Change& change : plan.changes) {
+        if (change.added) {
+            Mirror::Story saved{change.story, StoryHeader::Of(*change.story), {}};
+            saved.viewers.reserve(change.story->StoryViewers.size());
+            viewerPointers(change.story->StoryViewers, 0, saved.viewers);
+            m.storyIndex.try_emplace(change.story.get(), static_cast<uint32_t>(m.stories.size()));
+            m.stories.push_back(std::move(saved));
+            continue;
+        }
         Mirror::Story& saved = m.stories[change.index];
-        saved.header = change.header;
+        saved.header = StoryHeader::Of(*change.story);
         if (!change.viewersChanged) continue;
         saved.viewers.resize(change.keep);
-        viewerPointers(saved.object->StoryViewers, change.keep, saved.viewers);
+        viewerPointers(change.story->StoryViewers, change.keep, saved.viewers);
     }
-    for (const auto& story : newStories) {
-        Mirror::Story saved{story, StoryHeader::Of(*story), {}};
-        saved.viewers.reserve(story->StoryViewers.size());
-        viewerPointers(story->StoryViewers, 0, saved.viewers);
-        m.storyIndex.try_emplace(story.get(), static_cast<uint32_t>(m.stories.size()));
-        m.stories.push_back(std::move(saved));
-    }
-    m.order = std::move(target);
-    ReleasePictures(ordered);
+    m.order = std::move(plan.order);
 }
 
 }  // namespace orbilan

@@ -8,6 +8,7 @@
 #include "absl/container/flat_hash_map.h"
 #include "host/platform/Log.h"
 #include "session/HistoryJournal.h"
+#include "session/JournalAccounts.h"
 #include "session/StoryPictures.h"
 #include "session/records/AccountPool.h"
 #include "session/records/StoryItemDD.h"
@@ -46,6 +47,19 @@ public:
     // Bytes written to the journal since this object was made (for measurements).
     uint64_t BytesWritten() const { return journal_.BytesWritten(); }
 
+    // A save in three steps: what changed since the file was read or written (nothing written, nothing
+    // remembered), its segment's bytes, and taking the change as the file's once the segment is on disk.
+    struct SavePlan;
+    struct Segment {
+        std::vector<uint8_t> payload;  // empty when nothing changed
+        uint64_t growth = 0;           // what the change adds to a fresh copy
+    };
+    // `ordered` newest first, without empty stories; needs a file read or written before (HasMirror).
+    SavePlan Plan(const StoryItemDDList& ordered);
+    static Segment Encode(const SavePlan& plan);
+    void Commit(SavePlan&& plan);
+    bool HasMirror() const { return mirror_ != nullptr; }
+
 private:
     struct Mirror;
 
@@ -55,6 +69,25 @@ private:
     HistoryJournal journal_;
     StoryPictures& pictures_;
     std::unique_ptr<Mirror> mirror_;
+};
+
+struct StoryHistoryFile::SavePlan {
+    // A story the file holds whose header or viewers changed, or one it does not hold yet.
+    struct Change {
+        uint32_t index = 0;  // in the file; new stories take the indexes after those it holds
+        std::shared_ptr<StoryItemDD> story;
+        bool added = false;
+        bool headerChanged = false;
+        bool viewersChanged = false;
+        size_t keep = 0;                 // viewers the file holds on to
+        std::vector<uint32_t> appended;  // account indexes of the viewers after them
+    };
+    JournalAccounts::Change accounts;
+    std::vector<Change> changes;  // in the list's order
+    std::vector<uint32_t> order;  // the list's order as story indexes
+    bool orderImplied = true;     // the order the replay makes of the changes alone
+
+    bool Empty() const { return accounts.Empty() && changes.empty() && orderImplied; }
 };
 
 // Stable: newest first by TakenAtTimestamp, equal times in their list order.

@@ -122,20 +122,14 @@ ViewerHistoryFile::~ViewerHistoryFile() = default;
 
 FollowerDDList ViewerHistoryFile::Load(AccountPool& accountPool) {
     mirror_.reset();
-    FollowerDDList plain;
-    Replay replay;
-    const HistoryJournal::Found found = journal_.Read(
-        [&](std::span<const uint8_t> bytes) { plain = DecodeList<FollowerDD>(bytes); },
-        [&](std::span<const uint8_t> payload) { replay.Apply(payload); });
-    if (found == HistoryJournal::Found::Missing) return {};
-    if (found == HistoryJournal::Found::PlainList) {
+    auto opened = OpenHistory<FollowerDD, Replay>(journal_, accountPool, "entries", [&](FollowerDDList& plain) {
         for (FollowerDD& entry : plain) entry.follower = accountPool.Intern(std::move(entry.follower));
-        journal_.Finish(plain.size(), "entries");
-        return plain;
-    }
+    });
+    if (!opened.Replayed()) return std::move(opened.plain);
 
     auto mirror = std::make_unique<Mirror>();
-    for (FollowerPtr& account : replay.accounts) mirror->accounts.Add(accountPool.Intern(std::move(account)));
+    mirror->accounts = std::move(opened.accounts);
+    const Replay& replay = opened.replay;
     for (const Replay::Entry& entry : replay.entries) {
         mirror->entryIndex.try_emplace(EntryKey{mirror->accounts.At(entry.account).get(), entry.moment},
                                        mirror->entryCount);
@@ -176,7 +170,9 @@ void ViewerHistoryFile::Save(const FollowerDDList& list) {
     }
     Mirror& m = *mirror_;
     std::vector<uint8_t> payload;
+    std::vector<uint8_t> entryOps;
     ByteWriter out(payload);
+    ByteWriter entryOut(entryOps);
     uint64_t growth = 0;
     JournalAccounts::Change accountChange(m.accounts);
     std::vector<EntryKey> newEntries;
@@ -193,16 +189,16 @@ void ViewerHistoryFile::Save(const FollowerDDList& list) {
         auto [slot, added] = newEntryIndex.try_emplace(key, m.entryCount + static_cast<uint32_t>(newEntries.size()));
         target.push_back(slot->second);
         if (!added) continue;
-        const size_t before = payload.size();
-        const uint32_t account = accountChange.IndexOf(entry.follower, out);
-        out.Byte(ENTRY);
-        out.Varint(account);
-        out.Fixed<int64_t>(key.moment);
+        const uint32_t account = accountChange.IndexOf(entry.follower);
+        entryOut.Byte(ENTRY);
+        entryOut.Varint(account);
+        entryOut.Fixed<int64_t>(key.moment);
         newEntries.push_back(key);
-        growth += payload.size() - before;
     }
-
-    accountChange.WriteUpdates(out);
+    accountChange.FindUpdates();
+    // The accounts go first, so every entry's account is held when the replay meets it.
+    growth = accountChange.Write(out) + entryOps.size();
+    payload.insert(payload.end(), entryOps.begin(), entryOps.end());
 
     // What the replay would make of removing the entries gone and appending the new ones.
     const absl::flat_hash_set<uint32_t> kept(target.begin(), target.end());

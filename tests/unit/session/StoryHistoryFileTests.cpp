@@ -169,6 +169,62 @@ TEST_F(StoryHistoryFileTest, EverySaveWritesWhatChangedAndTheFileFollows) {
     EXPECT_EQ(PictureFiles().size(), 22u) << "each picture written once";
 }
 
+// The save's steps alone: the plan names the change and neither writes nor remembers it, the encoding is a pure
+// function of the plan, and only a commit makes the change the file's.
+TEST_F(StoryHistoryFileTest, ThePlanNamesTheChangeAndOnlyACommitTakesIt) {
+    struct Case {
+        const char* change;
+        std::function<void(StoryItemDDList&)> apply;
+        size_t changes;
+        size_t accountsAdded;
+        size_t accountsUpdated;
+        bool orderImplied;
+    };
+    const Case cases[] = {
+        {"nothing", [](StoryItemDDList&) {}, 0, 0, 0, true},
+        {"a known viewer appended", [](StoryItemDDList& h) { h[0]->StoryViewers.push_back(h[1]->StoryViewers[0]); },
+         1, 0, 0, true},
+        {"a new viewer appended", [](StoryItemDDList& h) { h[1]->StoryViewers.push_back(Account(50)); }, 1, 1, 0,
+         true},
+        {"a mark changed", [](StoryItemDDList& h) { h[0]->StoryViewers[0]->IsNewProfileViewer = true; }, 0, 0, 1,
+         true},
+        {"a new story, oldest of all", [](StoryItemDDList& h) { h.push_back(Story("c", 1, {Account(60)})); }, 1, 1,
+         0, true},
+        {"an equal time ordered differently",
+         [](StoryItemDDList& h) {
+             h[1]->TakenAtTimestamp = h[0]->TakenAtTimestamp;
+             std::swap(h[0], h[1]);
+         },
+         1, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        std::filesystem::remove(Path());
+        StoryItemDDList history = {Story("a", 20, {Account(1), Account(2)}), Story("b", 10, {Account(3)})};
+        StoryHistoryFile file(Path(), pictures, log);
+        file.Save(history);
+        const std::vector<uint8_t> saved = *host::ReadFile(Path());
+
+        c.apply(history);
+        const auto plan = file.Plan(history);
+        EXPECT_EQ(plan.changes.size(), c.changes);
+        EXPECT_EQ(plan.accounts.Added().size(), c.accountsAdded);
+        EXPECT_EQ(plan.accounts.Updated().size(), c.accountsUpdated);
+        EXPECT_EQ(plan.orderImplied, c.orderImplied);
+        EXPECT_EQ(plan.Empty(), c.changes == 0 && c.accountsUpdated == 0 && c.orderImplied);
+        EXPECT_EQ(*host::ReadFile(Path()), saved) << "planning writes nothing";
+
+        const StoryHistoryFile::Segment segment = StoryHistoryFile::Encode(plan);
+        EXPECT_EQ(StoryHistoryFile::Encode(plan).payload, segment.payload);
+        EXPECT_EQ(segment.payload.empty(), plan.Empty());
+        auto again = file.Plan(history);
+        EXPECT_EQ(StoryHistoryFile::Encode(again).payload, segment.payload) << "an uncommitted plan is not remembered";
+
+        file.Commit(std::move(again));
+        EXPECT_TRUE(file.Plan(history).Empty()) << "a committed change is the file's";
+    }
+}
+
 TEST_F(StoryHistoryFileTest, NothingChangedWritesNothingAtAll) {
     StoryItemDDList history = {Story("a", 10, {Account(1)}, Picture(3000, 1))};
     StoryHistoryFile(Path(), pictures, log).Save(history);
