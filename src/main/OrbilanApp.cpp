@@ -18,6 +18,7 @@
 #include "host/scene/Element.h"
 #include "host/scene/Scene.h"
 #include "service/ServiceConfig.h"
+#include "session/export/ListExport.h"
 #include "session/DiskData.h"
 #include "session/InstagramController.h"
 #include "ui/AppWiring.h"
@@ -27,6 +28,8 @@
 namespace orbilan {
 
 namespace {
+
+constexpr std::chrono::seconds EXPORT_TEMPORARY_AGE{10 * 60};
 constexpr const char* LOG_FILE_NAME = "orbilan.log";
 
 ServiceConfig ConfigFor(const AppOptions& options) {
@@ -68,6 +71,13 @@ OrbilanApp::OrbilanApp(AppOptions options)
         if (name.ends_with(STORY_PICTURES_FOLDER_SUFFIX) && !it->is_symlink(error) && it->is_directory(error)) {
             stale += host::RemoveStaleTemporaries(it->path().string());
         }
+    }
+    // Exports of every data folder, and of the export command, share one folder: only old temporaries are
+    // surely left by a kill.
+    try {
+        stale += host::RemoveStaleTemporaries(options_.exportDir.value_or(DefaultExportFolder()), EXPORT_TEMPORARY_AGE);
+    } catch (const std::exception&) {
+        // No documents folder: nothing was exported there either.
     }
     fileSink_ = std::make_shared<host::FileSink>(dataDir_->Join(LOG_FILE_NAME));
     if (fileSink_->IsOpen()) log_->AddSink(fileSink_);

@@ -83,7 +83,11 @@ std::string StoryPictures::FilePath(uint64_t key) const {
 
 uint64_t StoryPictures::Store(const std::string& id, std::span<const uint8_t> bytes) {
     std::error_code error;
-    std::filesystem::create_directories(folder_, error);
+    // Inside the private data folder, and as private: the pictures show who viewed what.
+    if (std::filesystem::create_directories(folder_, error)) {
+        std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
+                                     error);
+    }
     if (error) throw std::system_error(error, "cannot create the picture folder '" + folder_ + "'");
     const std::vector<uint8_t> encoded = Encode(id, bytes);
     uint64_t key = KeyOf(id);

@@ -191,7 +191,7 @@ void WriteFileAtomic(const std::string& path, std::string_view text) {
     WriteFileAtomic(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-size_t RemoveStaleTemporaries(const std::string& folder) {
+size_t RemoveStaleTemporaries(const std::string& folder, std::chrono::seconds olderThan) {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
     if (!dir) return 0;
     std::vector<std::string> stale;
@@ -200,10 +200,13 @@ size_t RemoveStaleTemporaries(const std::string& folder) {
     }
     size_t removed = 0;
     const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    const std::time_t latest = std::time(nullptr) - static_cast<std::time_t>(olderThan.count());
     for (const std::string& name : stale) {
         struct stat info {};
         const std::string file = prefix + name;
-        if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(file.c_str()) == 0) ++removed;
+        if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (olderThan.count() > 0 && info.st_mtime > latest) continue;
+        if (::unlink(file.c_str()) == 0) ++removed;
     }
     return removed;
 }

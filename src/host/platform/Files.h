@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,8 +23,9 @@ bool WriteNewFileAtomic(const std::string& path, std::span<const uint8_t> bytes)
 
 // Removes the temporary files that interrupted atomic writes left in the folder (a killed process never gets to
 // remove its own). Only for a folder no other process writes into at the same time; call it at start. Returns
-// how many were removed.
-size_t RemoveStaleTemporaries(const std::string& folder);
+// how many were removed. With olderThan, only those last written that long ago: in a folder that other processes
+// write into, a temporary that young may be a write still under way.
+size_t RemoveStaleTemporaries(const std::string& folder, std::chrono::seconds olderThan = std::chrono::seconds(0));
 
 // Appends to an existing file and flushes it to disk. A failed append is cut off again, so the file keeps its
 // old content; when even that fails the error says so. Throws std::system_error (with the path).

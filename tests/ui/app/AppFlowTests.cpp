@@ -241,10 +241,21 @@ TEST_F(AppFlow, AStartRemovesWhatKilledSavesLeftAndKeepsItsLogPrivate) {
     const auto picture = dataDir / "1790000001story_pictures" / "00ab.png";
     { std::ofstream(stalePicture) << "half a picture"; }
     { std::ofstream(picture) << "a picture"; }
+    // The export folder is shared with other processes: a young temporary may be an export under way.
+    const auto exports = folder.Path() / "exports";
+    std::filesystem::create_directories(exports);
+    const auto staleExport = exports / "blocked_you-demo-2027-01-04_06-00-00.csv.tmp-Kq3mN8";
+    const auto youngExport = exports / "followers-demo-2027-01-04_06-00-00.csv.tmp-Lp4oP9";
+    { std::ofstream(staleExport) << "half an export"; }
+    { std::ofstream(youngExport) << "an export under way"; }
+    std::filesystem::last_write_time(staleExport, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    options.exportDir = exports.string();
     app = std::make_unique<OrbilanApp>(options);
     EXPECT_FALSE(std::filesystem::exists(stale));
     EXPECT_FALSE(std::filesystem::exists(stalePicture));
     EXPECT_TRUE(std::filesystem::exists(picture));
+    EXPECT_FALSE(std::filesystem::exists(staleExport));
+    EXPECT_TRUE(std::filesystem::exists(youngExport));
     const auto perms = std::filesystem::status(dataDir / "orbilan.log").permissions();
     EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }

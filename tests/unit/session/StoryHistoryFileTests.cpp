@@ -102,6 +102,9 @@ TEST_F(StoryHistoryFileTest, ReadsBackEveryFieldPictureAndSharedRecord) {
     EXPECT_NE(history[0]->pictureKey, 0u);
     EXPECT_EQ(history[2]->pictureKey, 0u) << "a story without a picture stores none";
     EXPECT_EQ(PictureFiles().size(), 2u);
+    EXPECT_EQ(std::filesystem::status(folder.File("42story_pictures")).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all)
+        << "the pictures are as private as the data folder";
     ExpectSameAsFile(history);
     EXPECT_EQ(pictures.Read(*history[1]), Picture(120'000, 2)) << "every byte of every picture";
 
