@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <unordered_set>
 
 #include "service/Instagram.h"
 #include "service/ServiceAnswers.h"
@@ -18,7 +19,16 @@ host::Task<StoryList> Instagram::GetStories() {
     _log.Info(url);
     // The status is not looked at: an error answer fails when its body is read.
     ResponseResult response = co_await _httpClient->GetAsync(std::move(url));
-    co_return answers::ReadOwnStories(response.ResponseBody, userId);
+    StoryList stories = answers::ReadOwnStories(response.ResponseBody, userId);
+    // Ids that the reader could not keep apart (odd text, numbers past 64 bits) come out alike; the history
+    // would merge such stories into one, so only the first of an id stays.
+    std::unordered_set<std::string> seen;
+    std::erase_if(stories, [&](const StoryItem& story) {
+        if (!story.Id || seen.insert(*story.Id).second) return false;
+        _log.Warning("A fetched story with the id of an earlier one is left out of the history.");
+        return true;
+    });
+    co_return stories;
 }
 
 host::Task<std::int32_t> Instagram::GetOtherUserStories(std::int32_t index, StoryList& otherUsersStories) {

@@ -40,6 +40,17 @@ TEST_F(ClientOnSim, OwnStoriesWithTheirViewers) {
     EXPECT_EQ(stories[0].StoryViewers->size(), 9u);
     EXPECT_EQ(stories[1].StoryViewers->size(), 10u);
 
+    // Stories whose ids read alike (here half a surrogate pair each): the first stays, the second is left out
+    // with a warning instead of merging into it.
+    sink->Clear();
+    simulator->AddFault({.endpoint = Endpoint::OwnStories, .kind = FaultKind::OddMember,
+                         .member = "/data/user/feed_reels_tray/edge_reels_tray_to_reel/edges/0/node/items/*/id",
+                         .odd = sim::OddValue::LoneSurrogate});
+    stories = host::SyncWait(client->GetStories());
+    ASSERT_EQ(stories.size(), 1u);
+    EXPECT_EQ(stories[0].StoryViewers->size(), 10u) << "the second story's viewers are not merged in";
+    EXPECT_EQ(sink->Count("A fetched story with the id of an earlier one is left out of the history."), 1u);
+
     // Without own stories the tray starts with somebody else's reel: nothing is collected.
     nlohmann::json scenario = BaseScenario();
     scenario["stories"] = nlohmann::json::array();
