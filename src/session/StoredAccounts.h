@@ -12,8 +12,8 @@
 namespace orbilan {
 
 // The accounts whose lists are stored in a data folder, found from the list files' names (the account id, then
-// the list's name) and named from the folder's account index, which sign-in keeps: the list files themselves
-// hold no name of their own account.
+// the list's name) and named from the folder's account index and each account's own name file ("<id>account"),
+// which sign-in keeps: the list files themselves hold no name of their own account.
 struct StoredAccount {
     int64_t id = 0;
     std::optional<std::string> username;  // unknown for lists stored before the index existed
@@ -23,8 +23,9 @@ struct StoredAccount {
 // Sorted by id; files that are no list file (the log, preferences, files moved aside) are left out.
 std::vector<StoredAccount> FindStoredAccounts(const std::string& dataFolder);
 
-// Records the signed-in account's id and user name in the folder's index. A failed write is logged as a warning:
-// the index only names accounts for exports.
+// Records the signed-in account's id and user name in its own name file and in the folder's index. An index that
+// does not read is moved aside with a warning and rebuilt from the name files. A failed write is logged as a
+// warning: the index only names accounts for exports.
 void RememberAccount(const std::string& dataFolder, const User& account, host::Log& log);
 
 inline constexpr const char* ACCOUNT_INDEX_FILE = "accounts.json";

@@ -127,6 +127,42 @@ TEST_F(ExportCommand, ListNamesTheAccountsAndTheirLists) {
     EXPECT_THAT(text, ::testing::Not(HasSubstr("unreadable")));
 }
 
+// A damaged index loses no name: each account's own name file still names it, and the next sign-in keeps the
+// damaged file aside, warns, and writes the index again with every account.
+TEST_F(ExportCommand, ADamagedAccountIndexIsKeptAsideAndRebuiltFromTheAccountsOwnFiles) {
+    const std::string dir = data.Path().string();
+    User other;
+    other.Id = 77;
+    other.Username = "eve.second";
+    RememberAccount(dir, other, log);
+    const std::string index = dir + "/" + ACCOUNT_INDEX_FILE;
+    host::WriteFileAtomic(index, std::string_view("[{\"id\": 42, \"usern"));
+
+    EXPECT_EQ(Run({"--list", "--data-dir", dir}), 0);
+    EXPECT_THAT(out.str(), HasSubstr("42 demo.orbilan\n"));
+    EXPECT_THAT(out.str(), HasSubstr("77 eve.second\n"));
+
+    auto sink = std::make_shared<host::CaptureSink>();
+    log.AddSink(sink);
+    User me;
+    me.Id = 42;
+    me.Username = "demo.orbilan";
+    RememberAccount(dir, me, log);
+    EXPECT_TRUE(sink->Contains("The account index " + index + " is unreadable; moved to " + index + ".unreadable-"))
+        << sink->AllText();
+    std::vector<std::string> aside;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (e.path().filename().string().starts_with("accounts.json.unreadable-")) aside.push_back(e.path().string());
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(*host::ReadTextFile(aside[0]), "[{\"id\": 42, \"usern");
+    const auto rebuilt = nlohmann::json::parse(*host::ReadTextFile(index));
+    EXPECT_EQ(rebuilt, nlohmann::json::parse(R"([{"id": 42, "username": "demo.orbilan"}, {"id": 77, "username": "eve.second"}])"));
+    EXPECT_EQ(Run({"--data-dir", dir, "--account", "eve.second", "--out", exports.Path().string()}), 1)
+        << "found by name; its damaged list is still skipped";
+    EXPECT_THAT(err.str(), HasSubstr("1 list was skipped, 1 written"));
+}
+
 TEST_F(ExportCommand, WrongCommandLinesAndMissingData) {
     const std::string dir = data.Path().string();
     struct Case {
