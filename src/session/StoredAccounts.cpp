@@ -38,8 +38,8 @@ std::optional<std::pair<int64_t, FileName>> ParseListFileName(std::string_view n
     return std::nullopt;
 }
 
-// Each account also keeps its name in a file of its own, "<id>account", from which a lost index is rebuilt.
-constexpr std::string_view ACCOUNT_NAME_FILE = "account";
+// Each account also keeps its name in a file of its own, from which a lost index is rebuilt.
+constexpr std::string_view ACCOUNT_NAME_FILE = ACCOUNT_NAME_FILE_SUFFIX;
 
 std::string AccountNamePath(const std::string& dataFolder, int64_t id) {
     return (fs::path(dataFolder) / (std::to_string(id) + std::string(ACCOUNT_NAME_FILE))).string();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/platform/Log.h"
@@ -29,5 +30,7 @@ std::vector<StoredAccount> FindStoredAccounts(const std::string& dataFolder);
 void RememberAccount(const std::string& dataFolder, const User& account, host::Log& log);
 
 inline constexpr const char* ACCOUNT_INDEX_FILE = "accounts.json";
+// An account's own name file is "<id>account"; no list name ends like it.
+inline constexpr std::string_view ACCOUNT_NAME_FILE_SUFFIX = "account";
 
 }  // namespace orbilan

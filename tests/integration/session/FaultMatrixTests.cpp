@@ -142,8 +142,8 @@ Files ReadAll(const host::testing::TempDir& dir) {
     Files files;
     for (const std::string& name : dir.Names()) {
         if (name.rfind("orbilan.log", 0) == 0) continue;
-        // The index of account names is no history.
-        if (name == ACCOUNT_INDEX_FILE) continue;
+        // The index of account names and the accounts' name files are no history.
+        if (name == ACCOUNT_INDEX_FILE || name.ends_with(ACCOUNT_NAME_FILE_SUFFIX)) continue;
         files[name] = host::ReadFile(dir.File(name)).value();
     }
     return files;
