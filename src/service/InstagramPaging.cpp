@@ -18,9 +18,20 @@ constexpr double MEDIA_PAGE_PAUSE = 1.5;
 constexpr int MEDIA_PAGE_ATTEMPTS = 3;
 // The own post listing fails as often as a follower listing may (its pause reaches the cap on the third).
 constexpr int MY_MEDIAS_FAILURES = 3;
+// A followings page is logged only this far: whole pages of a long listing would push every other line out of
+// the bounded log.
+constexpr std::size_t LOGGED_BODY_BYTES = 2000;
 
 std::string PageVariables(std::int64_t id, std::int32_t first, const std::string& after) {
     return GraphQlVariables().Add("id", std::to_string(id)).Add("first", std::to_string(first)).Add("after", after).ToString();
+}
+
+// The start of a body and its length, cut on a character boundary so the line stays valid UTF-8.
+std::string BodyExcerpt(const std::string& body) {
+    if (body.size() <= LOGGED_BODY_BYTES) return body + " (" + std::to_string(body.size()) + " bytes)";
+    std::size_t cut = LOGGED_BODY_BYTES;
+    while (cut > 0 && (static_cast<unsigned char>(body[cut]) & 0xC0) == 0x80) --cut;
+    return body.substr(0, cut) + "... (" + std::to_string(body.size()) + " bytes)";
 }
 
 }  // namespace
@@ -57,7 +68,7 @@ host::Task<FollowerList> Instagram::PageFollowers(Edge edge, std::int64_t id, st
                                         : _endpoints.GetAccountFollowingsJsonLink(variables);
             ResponseResult response = co_await _httpClient->GetAsync(std::move(url));
             CheckStatusCode(response, _log);
-            if (!followers) _log.Info(response.ResponseBody);
+            if (!followers) _log.Info(BodyExcerpt(response.ResponseBody));
             answers::FollowerPage page =
                 answers::ReadFollowerPage(response.ResponseBody, followers ? "edge_followed_by" : "edge_follow");
             // A page joins the list only once all of it has been read, so its retry cannot add it twice.

@@ -131,6 +131,30 @@ TEST_F(ClientOnSim, AccountWithoutFollowersIsOneRequest) {
     EXPECT_TRUE(clock.Delays().empty());
 }
 
+// A followings page goes to the log as its start and its length only, however long the listing.
+TEST_F(ClientOnSim, FollowingsPagesAreLoggedCutToTheirStart) {
+    nlohmann::json scenario = BaseScenario();
+    scenario["followings"] = {{"count", 120}, {"fromFollowers", 25}};
+    Boot(scenario);
+    SignIn();
+    host::SyncWait(client->GetMyFollowings());
+
+    std::vector<std::string> pages;
+    for (const auto& entry : sink->Entries()) {
+        if (entry.level == host::LogLevel::Info && entry.line.starts_with("{\"data\"")) pages.push_back(entry.line);
+    }
+    ASSERT_EQ(pages.size(), 3u) << sink->AllText();
+    for (const std::string& line : pages) {
+        const size_t open = line.rfind(" (");
+        ASSERT_NE(open, std::string::npos) << line;
+        const size_t length = std::stoul(line.substr(open + 2));
+        EXPECT_TRUE(line.ends_with(" bytes)")) << line;
+        EXPECT_GT(length, 2000u);
+        EXPECT_EQ(line.substr(open - 3, 3), "...");
+        EXPECT_EQ(open - 3, 2000u);
+    }
+}
+
 TEST_F(ClientOnSim, AllPostsWithPacingAndRetries) {
     Boot();
     SignIn();
