@@ -227,6 +227,73 @@ void AppendToFile(const std::string& path, std::span<const uint8_t> bytes) {
     ThrowErrno(error, "cannot append to", path);
 }
 
+void PatchFile(const std::string& path, std::span<const FilePatch> patches) {
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    if (file.Get() < 0) ThrowErrno(errno, "cannot open", path);
+    for (const FilePatch& patch : patches) {
+        size_t done = 0;
+        while (done < patch.bytes.size()) {
+            ssize_t wrote = ::pwrite(file.Get(), patch.bytes.data() + done, patch.bytes.size() - done,
+                                     static_cast<off_t>(patch.offset + done));
+            if (wrote < 0) {
+                if (errno == EINTR) continue;
+                ThrowErrno(errno, "cannot write", path);
+            }
+            done += static_cast<size_t>(wrote);
+        }
+    }
+    if (::fdatasync(file.Get()) != 0) ThrowErrno(errno, "cannot flush", path);
+    if (int error = file.Close(); error != 0) ThrowErrno(error, "cannot write", path);
+}
+
+void TruncateFile(const std::string& path, uint64_t size) {
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    if (file.Get() < 0) ThrowErrno(errno, "cannot open", path);
+    if (::ftruncate(file.Get(), static_cast<off_t>(size)) != 0) ThrowErrno(errno, "cannot cut back", path);
+    if (::fdatasync(file.Get()) != 0) ThrowErrno(errno, "cannot flush", path);
+    if (int error = file.Close(); error != 0) ThrowErrno(error, "cannot cut back", path);
+}
+
+std::optional<FileReader> FileReader::Open(const std::string& path) {
+    uint64_t size = 0;
+    int fd = OpenRegular(path, size);
+    if (fd < 0) return std::nullopt;
+    return FileReader(fd, size, path);
+}
+
+FileReader::FileReader(FileReader&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_(other.size_), path_(std::move(other.path_)) {}
+
+FileReader& FileReader::operator=(FileReader&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        size_ = other.size_;
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+FileReader::~FileReader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::vector<uint8_t> FileReader::Read(uint64_t offset, size_t count) const {
+    std::vector<uint8_t> bytes(offset >= size_ ? 0 : static_cast<size_t>(std::min<uint64_t>(count, size_ - offset)));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t got = ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ThrowErrno(errno, "cannot read", path_);
+        }
+        if (got == 0) break;
+        done += static_cast<size_t>(got);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
 std::optional<FileEnd> ReadFileEnd(const std::string& path, size_t count) {
     FileEnd end;
     FileDescriptor file(OpenRegular(path, end.size));

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -30,6 +31,38 @@ size_t RemoveStaleTemporaries(const std::string& folder, std::chrono::seconds ol
 // Appends to an existing file and flushes it to disk. A failed append is cut off again, so the file keeps its
 // old content; when even that fails the error says so. Throws std::system_error (with the path).
 void AppendToFile(const std::string& path, std::span<const uint8_t> bytes);
+
+// Writes each patch's bytes at its offset of an existing file and flushes it to disk. A crash may leave any of
+// the patches written or not: for files whose readers can tell (an index checked against what it covers).
+// Throws std::system_error (with the path).
+struct FilePatch {
+    uint64_t offset = 0;
+    std::vector<uint8_t> bytes;
+};
+void PatchFile(const std::string& path, std::span<const FilePatch> patches);
+
+// Cuts a file back to `size` bytes and flushes it. Throws std::system_error (with the path).
+void TruncateFile(const std::string& path, uint64_t size);
+
+// Reads parts of one file without reading all of it. The file stays open while the object lives.
+class FileReader {
+public:
+    // Nothing when there is no file; any other failure throws std::system_error.
+    static std::optional<FileReader> Open(const std::string& path);
+    FileReader(FileReader&& other) noexcept;
+    FileReader& operator=(FileReader&& other) noexcept;
+    ~FileReader();
+
+    uint64_t Size() const { return size_; }
+    // Up to `count` bytes from `offset`; fewer at the end of the file.
+    std::vector<uint8_t> Read(uint64_t offset, size_t count) const;
+
+private:
+    FileReader(int fd, uint64_t size, std::string path) : fd_(fd), size_(size), path_(std::move(path)) {}
+    int fd_ = -1;
+    uint64_t size_ = 0;
+    std::string path_;
+};
 
 // The size of a file and its last `count` bytes (fewer for a shorter file), or nothing when it does not exist;
 // lets a writer see whether a file already ends the way its new content would, without reading it all.

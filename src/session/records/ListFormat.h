@@ -20,6 +20,10 @@ enum class RecordType : uint16_t {
     Follower = 1,
     FollowerDD = 2,
     StoryItemDD = 3,
+    // The account timeline's files.
+    TimelineRuns = 4,
+    TimelineSnapshot = 5,
+    TimelineEvents = 6,
 };
 
 template <typename T>
