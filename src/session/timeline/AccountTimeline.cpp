@@ -18,6 +18,8 @@ namespace {
 using timeline::EVENTS_HEADER_SIZE;
 using timeline::EventRecord;
 using timeline::TimelineIndex;
+using timeline::UnZigZag;
+using timeline::ZigZag;
 
 constexpr std::string_view RUNS = "timeline_runs";
 constexpr std::string_view EVENTS = "timeline_events";
@@ -28,8 +30,6 @@ constexpr std::string_view SNAPSHOT = "timeline_snapshot";
 constexpr uint64_t SNAPSHOT_TAIL_FACTOR = 4;
 constexpr uint64_t SNAPSHOT_TAIL_SLACK = 64 * 1024;
 
-uint64_t ZigZag(int64_t value) { return (static_cast<uint64_t>(value) << 1) ^ static_cast<uint64_t>(value >> 63); }
-int64_t UnZigZag(uint64_t value) { return static_cast<int64_t>(value >> 1) ^ -static_cast<int64_t>(value & 1); }
 int64_t Seconds(std::chrono::system_clock::time_point at) {
     return std::chrono::duration_cast<std::chrono::seconds>(at.time_since_epoch()).count();
 }
@@ -43,13 +43,13 @@ constexpr int64_t RunCountsDD::*COUNT_FIELDS[] = {
 };
 
 // A row: varint end of the events file after the run, zigzag seconds, the counts as zigzag varints.
-void EncodeRun(journal::Appender& out, const RunCountsDD& row, uint64_t eventsEnd) {
+void EncodeRun(ByteWriter& out, const RunCountsDD& row, uint64_t eventsEnd) {
     out.Varint(eventsEnd);
     out.Varint(ZigZag(Seconds(row.at)));
     for (auto field : COUNT_FIELDS) out.Varint(ZigZag(row.*field));
 }
 
-RunCountsDD DecodeRun(journal::Cursor& in, uint64_t& eventsEnd) {
+RunCountsDD DecodeRun(ByteReader& in, uint64_t& eventsEnd) {
     RunCountsDD row;
     eventsEnd = in.Varint();
     row.at = std::chrono::system_clock::time_point(std::chrono::seconds(UnZigZag(in.Varint())));
@@ -129,7 +129,7 @@ AccountTimeline::Runs AccountTimeline::ReadRunsFile() {
     if (!Exists(RunsPath())) return runs;
     runs.journal.emplace(RunsPath(), RecordType::TimelineRuns, log_);
     const HistoryJournal::Found found = runs.journal->Read(NotAPlainList, [&](std::span<const uint8_t> payload) {
-        journal::Cursor in(payload);
+        ByteReader in(payload);
         std::vector<RunCountsDD> rows;
         std::vector<uint64_t> ends;
         while (!in.AtEnd()) {
@@ -275,7 +275,7 @@ std::vector<TimelineEventDD> AccountTimeline::AppendRun(const TimelineRun& run) 
         HistoryJournal journal(SnapshotPath(), RecordType::TimelineSnapshot, log_);
         Snapshot read;
         journal.Read(NotAPlainList, [&](std::span<const uint8_t> payload) {
-            journal::Cursor in(payload);
+            ByteReader in(payload);
             read.runs = in.Varint();
             read.eventsEnd = in.Varint();
             read.sets = DecodeSets(in);
@@ -326,12 +326,12 @@ std::vector<TimelineEventDD> AccountTimeline::AppendRun(const TimelineRun& run) 
 
     // The counts row commits the run.
     std::vector<uint8_t> row;
-    journal::Appender rowOut(row);
+    ByteWriter rowOut(row);
     EncodeRun(rowOut, counts, newEnd);
     if (!runs.journal) runs.journal.emplace(RunsPath(), RecordType::TimelineRuns, log_);
     if (!runs.appendable || !runs.journal->Append(row, row.size())) {
         std::vector<uint8_t> all;
-        journal::Appender out(all);
+        ByteWriter out(all);
         for (size_t i = 0; i < runs.rows.size(); ++i) EncodeRun(out, runs.rows[i], runs.ends[i]);
         all.insert(all.end(), row.begin(), row.end());
         runs.journal->WriteFresh(all);
@@ -350,7 +350,7 @@ std::vector<TimelineEventDD> AccountTimeline::AppendRun(const TimelineRun& run) 
             sets = StartingSets(run);
         }
         std::vector<uint8_t> payload;
-        journal::Appender out(payload);
+        ByteWriter out(payload);
         out.Varint(runs.rows.size() + 1);
         out.Varint(newEnd);
         EncodeSets(out, sets);

@@ -7,8 +7,6 @@
 namespace orbilan::timeline {
 namespace {
 
-uint64_t ZigZag(int64_t value) { return (static_cast<uint64_t>(value) << 1) ^ static_cast<uint64_t>(value >> 63); }
-int64_t UnZigZag(uint64_t value) { return static_cast<int64_t>(value >> 1) ^ -static_cast<int64_t>(value & 1); }
 
 // Account ids are stored shifted so the index can keep 0 for an empty slot.
 uint64_t KeyOf(int64_t id) { return static_cast<uint64_t>(id) ^ 0x8000000000000000ULL; }
@@ -26,14 +24,14 @@ std::string EventsHeaderProblem(std::span<const uint8_t> header) {
 
 void AppendEventRecord(std::vector<uint8_t>& out, const TimelineEventDD& event, uint64_t previous) {
     std::vector<uint8_t> payload;
-    journal::Appender p(payload);
+    ByteWriter p(payload);
     p.Byte(static_cast<uint8_t>(event.kind));
     p.Varint(ZigZag(std::chrono::duration_cast<std::chrono::seconds>(event.at.time_since_epoch()).count()));
     p.Varint(KeyOf(event.accountId));
     p.Varint(previous);
     p.String(event.username);
     const size_t start = out.size();
-    journal::Appender o(out);
+    ByteWriter o(out);
     o.Varint(payload.size());
     out.insert(out.end(), payload.begin(), payload.end());
     o.Fixed<uint32_t>(Check(std::span(out.data() + start, out.size() - start)));
@@ -42,7 +40,7 @@ void AppendEventRecord(std::vector<uint8_t>& out, const TimelineEventDD& event, 
 std::optional<EventRecord> DecodeEventRecord(std::span<const uint8_t> bytes, size_t* needed) {
     if (needed) *needed = 0;
     try {
-        journal::Cursor head(bytes);
+        ByteReader head(bytes);
         const uint64_t payloadSize = head.Varint();
         const size_t sizeBytes = bytes.size() - head.Remaining();
         if (payloadSize > (1u << 20)) return std::nullopt;
@@ -54,7 +52,7 @@ std::optional<EventRecord> DecodeEventRecord(std::span<const uint8_t> bytes, siz
         uint32_t check;
         std::memcpy(&check, bytes.data() + total - 4, 4);
         if (Check(bytes.first(total - 4)) != check) return std::nullopt;
-        journal::Cursor in(bytes.subspan(sizeBytes, static_cast<size_t>(payloadSize)));
+        ByteReader in(bytes.subspan(sizeBytes, static_cast<size_t>(payloadSize)));
         EventRecord record;
         const std::optional<TimelineEventKind> kind = TimelineEventKindFromNumber(in.Byte());
         if (!kind) return std::nullopt;

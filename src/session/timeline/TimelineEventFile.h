@@ -18,6 +18,12 @@ namespace orbilan::timeline {
 //            (0: none), user name
 inline constexpr size_t EVENTS_HEADER_SIZE = 8;
 
+// Signed numbers as varints, small magnitudes short either way.
+inline uint64_t ZigZag(int64_t value) {
+    return (static_cast<uint64_t>(value) << 1) ^ static_cast<uint64_t>(value >> 63);
+}
+inline int64_t UnZigZag(uint64_t value) { return static_cast<int64_t>(value >> 1) ^ -static_cast<int64_t>(value & 1); }
+
 std::vector<uint8_t> EventsFileHeader();
 // Why a file does not start as an events file ("" when it does).
 std::string EventsHeaderProblem(std::span<const uint8_t> header);

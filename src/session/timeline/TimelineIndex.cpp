@@ -24,7 +24,7 @@ uint64_t Mix(uint64_t key) {
 
 std::vector<uint8_t> Header(uint32_t capacity, uint32_t used, uint64_t covered) {
     std::vector<uint8_t> bytes(MAGIC, MAGIC + sizeof MAGIC);
-    journal::Appender out(bytes);
+    ByteWriter out(bytes);
     out.Fixed<uint16_t>(VERSION);
     out.Fixed<uint16_t>(0);
     out.Fixed<uint32_t>(capacity);
@@ -79,7 +79,7 @@ std::optional<TimelineIndex> TimelineIndex::Open(const std::string& path) {
     if (!file) return std::nullopt;
     const std::vector<uint8_t> header = file->Read(0, HEADER_SIZE);
     if (header.size() < HEADER_SIZE || std::memcmp(header.data(), MAGIC, 4) != 0) return std::nullopt;
-    journal::Cursor in(header);
+    ByteReader in(header);
     in.Fixed<uint32_t>();
     const uint16_t version = in.Fixed<uint16_t>();
     in.Fixed<uint16_t>();

@@ -53,7 +53,7 @@ std::vector<int64_t> Sorted(const Ids& ids) {
     return sorted;
 }
 
-void EncodeIds(journal::Appender& out, const std::vector<int64_t>& sorted) {
+void EncodeIds(ByteWriter& out, const std::vector<int64_t>& sorted) {
     out.Varint(sorted.size());
     uint64_t last = 0;
     for (int64_t id : sorted) {
@@ -63,7 +63,7 @@ void EncodeIds(journal::Appender& out, const std::vector<int64_t>& sorted) {
 }
 
 template <typename Each>
-void DecodeIds(journal::Cursor& in, Each each) {
+void DecodeIds(ByteReader& in, Each each) {
     const size_t count = in.Count();
     uint64_t last = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -183,7 +183,7 @@ void ApplyEvent(TimelineSets& sets, const TimelineEventDD& event) {
     }
 }
 
-void EncodeSets(journal::Appender& out, const TimelineSets& sets) {
+void EncodeSets(ByteWriter& out, const TimelineSets& sets) {
     for (const NamedIds* named : {&sets.followers, &sets.followings}) {
         const std::vector<int64_t> ids = Sorted(*named);
         EncodeIds(out, ids);
@@ -194,7 +194,7 @@ void EncodeSets(journal::Appender& out, const TimelineSets& sets) {
     }
 }
 
-TimelineSets DecodeSets(journal::Cursor& in) {
+TimelineSets DecodeSets(ByteReader& in) {
     TimelineSets sets;
     for (NamedIds* named : {&sets.followers, &sets.followings}) {
         std::vector<int64_t> ids;

@@ -33,8 +33,8 @@ std::vector<TimelineEventDD> CompareRun(const TimelineSets& previous, const Time
 void ApplyEvent(TimelineSets& sets, const TimelineEventDD& event);
 
 // A compact encoding for the snapshot file: ids sorted, as varint deltas.
-void EncodeSets(journal::Appender& out, const TimelineSets& sets);
+void EncodeSets(ByteWriter& out, const TimelineSets& sets);
 // Throws ListFormatError.
-TimelineSets DecodeSets(journal::Cursor& in);
+TimelineSets DecodeSets(ByteReader& in);
 
 }  // namespace orbilan
