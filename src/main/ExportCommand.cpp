@@ -11,6 +11,7 @@
 #include <stdlib.h>
 
 #include "host/platform/Files.h"
+#include "host/platform/FolderLock.h"
 #include "session/StoryHistoryFile.h"
 #include "session/StoryPictures.h"
 #include "session/ViewerHistoryFile.h"
@@ -194,6 +195,14 @@ int RunExportCommand(std::span<const std::string> args, std::ostream& out, std::
     }
     if (!fs::is_directory(dataDir)) {
         err << "orbilan export: no data folder at " << dataDir << "\n";
+        return 1;
+    }
+    // While the app or a run writes the folder, its files may be between two saves of one run.
+    std::optional<host::FolderLock> lock;
+    try {
+        lock.emplace(dataDir);
+    } catch (const std::exception& e) {
+        err << "orbilan export: " << e.what() << "\n";
         return 1;
     }
     std::vector<StoredAccount> accounts = FindStoredAccounts(dataDir);

@@ -10,6 +10,7 @@
 #include "host/platform/Gallery.h"
 #include "host/platform/FakeDevice.h"
 #include "host/platform/Files.h"
+#include "host/platform/FolderLock.h"
 #include "host/platform/Prefs.h"
 #include "host/platform/SdlDevice.h"
 #include "host/render/FontLibrary.h"
@@ -61,6 +62,8 @@ OrbilanApp::OrbilanApp(AppOptions options)
 
     engine_ = std::make_unique<host::Engine>(clock_, log_);
     dataDir_ = std::make_unique<host::DataDir>(host::DataDir::DefaultFolder(options_.dataDir));
+    // Two processes on one folder would append to the same journals; the second one stops here.
+    folderLock_ = std::make_unique<host::FolderLock>(dataDir_->Path());
     // Saves cut short by a crash or a kill left their temporary files; nothing else writes here yet. Story
     // pictures are written into a folder of each account's own.
     size_t stale = host::RemoveStaleTemporaries(dataDir_->Path());

@@ -12,6 +12,7 @@
 
 namespace host {
 class DataDir;
+class FolderLock;
 class Element;
 class FontLibrary;
 class IDevice;
@@ -65,6 +66,7 @@ struct AppOptions {
 // root object wires them. One per process (the registry is process-wide). Main thread only.
 class OrbilanApp {
 public:
+    // Throws host::FolderInUse, before anything is written, when another process holds the data folder.
     explicit OrbilanApp(AppOptions options);
     ~OrbilanApp();
     OrbilanApp(const OrbilanApp&) = delete;
@@ -110,6 +112,8 @@ private:
     std::unique_ptr<host::Engine> engine_;
     std::unique_ptr<host::VideoSession> video_;
     std::unique_ptr<host::DataDir> dataDir_;
+    // Held for the app's whole life; released after everything that writes into the folder is gone.
+    std::unique_ptr<host::FolderLock> folderLock_;
     std::unique_ptr<host::Prefs> prefs_;
     std::unique_ptr<host::IDevice> device_;
     std::shared_ptr<host::FileSink> fileSink_;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "host/platform/FolderLock.h"
+#include "host/render/RenderTarget.h"
 #include "main/DemoRunner.h"
 #include "main/ExportCommand.h"
 #include "main/OrbilanApp.h"
@@ -155,6 +157,11 @@ int main(int argc, char** argv) {
             std::filesystem::remove_all(demoFolder, ignored);
         }
         return code;
+    } catch (const host::FolderInUse& e) {
+        std::fprintf(stderr, "orbilan: %s\n", e.what());
+        // Started from a desktop, nobody may read the console.
+        if (!options.headless) host::ShowMessageWindow("Orbilan", e.what());
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orbilan: %s\n", e.what());
         return 1;

@@ -107,4 +107,13 @@ VideoSession::VideoSession() {
 
 VideoSession::~VideoSession() { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
 
+bool ShowMessageWindow(const std::string& title, const std::string& message) {
+    try {
+        VideoSession video;
+        return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) == 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 }  // namespace host

@@ -79,4 +79,8 @@ public:
     VideoSession& operator=(const VideoSession&) = delete;
 };
 
+// A window with one message and an OK button, for what stops the app before its own window opens. False when
+// no window can be shown (no display).
+bool ShowMessageWindow(const std::string& title, const std::string& message);
+
 }  // namespace host
