@@ -7,7 +7,7 @@ namespace sim {
 
 namespace {
 
-constexpr std::array<std::pair<Endpoint, std::string_view>, 19> NAMES{{
+constexpr std::array<std::pair<Endpoint, std::string_view>, 22> NAMES{{
     {Endpoint::Any, "any"},
     {Endpoint::Home, "home"},
     {Endpoint::Login, "login"},
@@ -26,6 +26,9 @@ constexpr std::array<std::pair<Endpoint, std::string_view>, 19> NAMES{{
     {Endpoint::Activity, "activity"},
     {Endpoint::WebProfileInfo, "webProfileInfo"},
     {Endpoint::Picture, "picture"},
+    {Endpoint::TwoFactorLogin, "twoFactorLogin"},
+    {Endpoint::TwoFactorResend, "twoFactorResend"},
+    {Endpoint::Challenge, "challenge"},
     {Endpoint::Unknown, "unknown"},
 }};
 

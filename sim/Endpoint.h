@@ -26,6 +26,9 @@ enum class Endpoint {
     Activity,
     WebProfileInfo,
     Picture,
+    TwoFactorLogin,
+    TwoFactorResend,
+    Challenge,
     Unknown,
 };
 

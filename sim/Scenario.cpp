@@ -78,6 +78,7 @@ public:
         if (_s.mediaPageDelayMs < 0) throw std::runtime_error("scenario: mediaPageDelayMs must be 0 or more");
         LoadAutoAdvance(root.value("autoAdvance", std::string("off")));
         Section("shapes", [&] { LoadShapes(root.value("shapes", json::object())); });
+        Section("sessions", [&] { LoadSessions(root.value("sessions", json::object())); });
         _random = Random(_s.seed);
 
         Section("account", [&] { LoadMe(root.at("account")); });
@@ -176,7 +177,51 @@ private:
         _s.me = ParseAccount(entry);
         _s.password = entry.at("password").get<std::string>();
         _s.blocked = entry.value("blocked", false);
+        if (entry.contains("twoFactor")) Section("twoFactor", [&] { _s.twoFactor = LoadTwoFactor(entry.at("twoFactor")); });
+        if (entry.contains("confirmation")) {
+            Section("confirmation", [&] { _s.confirmation = LoadConfirmation(entry.at("confirmation")); });
+        }
         _usernames[ToLower(_s.me.username)] = _s.me.id;
+    }
+
+    static TwoFactor LoadTwoFactor(const json& entry) {
+        if (!entry.is_object()) throw std::runtime_error("must be an object");
+        TwoFactor twoFactor;
+        for (const auto& method : entry.value("methods", json::array({"sms"}))) {
+            const std::string name = method.get<std::string>();
+            if (name == "sms") {
+                twoFactor.sms = true;
+            } else if (name == "app") {
+                twoFactor.app = true;
+            } else {
+                throw std::runtime_error("unknown method '" + name + "' (sms, app)");
+            }
+        }
+        if (!twoFactor.sms && !twoFactor.app) throw std::runtime_error("needs a method");
+        twoFactor.phone = entry.value("phone", twoFactor.phone);
+        twoFactor.code = entry.value("code", twoFactor.code);
+        twoFactor.lifetimeSeconds = entry.value("lifetimeSeconds", twoFactor.lifetimeSeconds);
+        return twoFactor;
+    }
+
+    static Confirmation LoadConfirmation(const json& entry) {
+        if (!entry.is_object()) throw std::runtime_error("must be an object");
+        Confirmation confirmation;
+        confirmation.email = entry.value("email", std::string());
+        confirmation.phone = entry.value("phone", std::string());
+        confirmation.code = entry.value("code", confirmation.code);
+        return confirmation;
+    }
+
+    void LoadSessions(const json& entry) {
+        if (!entry.is_object()) throw std::runtime_error("must be an object");
+        _s.sessions.lifetimeSeconds = entry.value("lifetimeSeconds", 0);
+        if (_s.sessions.lifetimeSeconds < 0) throw std::runtime_error("lifetimeSeconds must be 0 or more");
+        const std::string expired = entry.value("expired", std::string("forbidden"));
+        if (expired != "forbidden" && expired != "visitor") {
+            throw std::runtime_error("expired must be \"forbidden\" or \"visitor\"");
+        }
+        _s.sessions.expiredAsVisitor = expired == "visitor";
     }
 
     void AddAccount(Account account) {

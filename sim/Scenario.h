@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +84,29 @@ enum class AutoAdvance {
     FollowerListing,  // a first follower page after a completed follower listing advances
 };
 
+// The second step a sign-in with the right password needs when the account has two-factor authentication on.
+struct TwoFactor {
+    bool sms = false;  // codes by text message; these can be sent again
+    bool app = false;  // codes from an authentication app
+    std::string phone = "+34 600 000 012";  // the answer shows it obfuscated, ending in its last two digits
+    std::string code = "123456";
+    int lifetimeSeconds = 300;  // an attempt older than this is expired
+};
+
+// A sign-in the service wants confirmed ("checkpoint required"). With neither e-mail nor phone the only way is to
+// confirm it in the service's app (Simulator::ConfirmSignIn); with one or both it offers to send a code there.
+struct Confirmation {
+    std::string email;
+    std::string phone;
+    std::string code = "654321";
+};
+
+// How long a session cookie lasts, and what a request with a session that has ended is answered with.
+struct Sessions {
+    int lifetimeSeconds = 0;  // 0: a year
+    bool expiredAsVisitor = false;  // the user-name query answers as to a signed-out visitor instead of 403
+};
+
 // Shapes in which the real service has sent its answers at one time or another, besides the ones the web page's
 // reader was written for. Each is off by default, so a test can run one flow in both shapes.
 struct AnswerShapes {
@@ -116,7 +140,10 @@ struct Scenario {
 
     Account me;
     std::string password;
-    bool blocked = false;  // the service refuses this account's sign-in with 400
+    bool blocked = false;  // the account is disabled: the service refuses its sign-in with 400
+    std::optional<TwoFactor> twoFactor;
+    std::optional<Confirmation> confirmation;
+    Sessions sessions;
 
     std::vector<Account> accounts;  // everyone else the service knows
     std::vector<int64_t> followers;

@@ -161,16 +161,54 @@ bool ServiceState::Unfollow(int64_t id) {
     return true;
 }
 
-std::string ServiceState::OpenSession() {
-    // Unguessable, so a test cannot pass by sending a made-up session.
+namespace {
+
+// Unguessable, so a test cannot pass by sending a made-up session or attempt.
+std::string UnguessableToken(uint64_t counter) {
     static thread_local std::mt19937_64 engine{std::random_device{}()};
     const uint64_t a = engine();
-    const uint64_t b = engine() ^ ++_sessionCounter;
+    const uint64_t b = engine() ^ counter;
     char text[40];
     std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(a),
                   static_cast<unsigned long long>(b));
-    _sessions.insert(text);
     return text;
+}
+
+}  // namespace
+
+std::string ServiceState::OpenSession() {
+    std::string token = UnguessableToken(++_sessionCounter);
+    const auto lifetime = _s.sessions.lifetimeSeconds > 0 ? std::chrono::seconds(_s.sessions.lifetimeSeconds)
+                                                          : std::chrono::seconds(365LL * 24 * 3600);
+    _sessions[token] = std::chrono::steady_clock::now() + lifetime;
+    return token;
+}
+
+bool ServiceState::HasSession(const std::string& token) const {
+    const auto found = _sessions.find(token);
+    return found != _sessions.end() && std::chrono::steady_clock::now() < found->second;
+}
+
+std::string ServiceState::OpenTwoFactorAttempt() {
+    std::string identifier = UnguessableToken(++_sessionCounter);
+    _twoFactorAttempts[identifier] = std::chrono::steady_clock::now();
+    return identifier;
+}
+
+ServiceState::Attempt ServiceState::TwoFactorAttempt(const std::string& identifier) const {
+    const auto found = _twoFactorAttempts.find(identifier);
+    if (found == _twoFactorAttempts.end()) return Attempt::Unknown;
+    const int lifetime = _s.twoFactor ? _s.twoFactor->lifetimeSeconds : 0;
+    if (found->second <= _twoFactorExpiredBefore ||
+        std::chrono::steady_clock::now() - found->second >= std::chrono::seconds(lifetime)) {
+        return Attempt::Expired;
+    }
+    return Attempt::Open;
+}
+
+const std::string& ServiceState::ChallengeNonce() {
+    if (_challengeNonce.empty()) _challengeNonce = UnguessableToken(++_sessionCounter).substr(0, 10);
+    return _challengeNonce;
 }
 
 bool ServiceState::StartsNewFollowerListing() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,8 +39,28 @@ public:
     bool Follow(int64_t id);
     bool Unfollow(int64_t id);
 
+    // A new session that lasts the scenario's session lifetime.
     std::string OpenSession();
-    bool HasSession(const std::string& token) const { return _sessions.contains(token); }
+    // Whether the token is a session that has not ended.
+    bool HasSession(const std::string& token) const;
+    // Ends every session, as the service does when the user signs out everywhere or changes the password.
+    void ExpireSessions() { _sessions.clear(); }
+
+    // Two-factor attempts: each sign-in with the right password opens one under a new identifier.
+    enum class Attempt { Open, Expired, Unknown };
+    std::string OpenTwoFactorAttempt();
+    Attempt TwoFactorAttempt(const std::string& identifier) const;
+    void CloseTwoFactorAttempt(const std::string& identifier) { _twoFactorAttempts.erase(identifier); }
+    // Every open attempt counts as expired from now on.
+    void ExpireTwoFactorAttempts() { _twoFactorExpiredBefore = std::chrono::steady_clock::now(); }
+
+    // A sign-in that needs confirming: the challenge's address part, and whether it has been confirmed (in the
+    // app, or with the code the challenge sent).
+    const std::string& ChallengeNonce();
+    bool SignInConfirmed() const { return _signInConfirmed; }
+    void ConfirmSignIn() { _signInConfirmed = true; }
+    // Where the challenge sent its code ("email" or "sms"); empty until it sent one.
+    std::string challengeCodeSentTo;
     // Whether a sign-in happened before this one.
     bool NoteSignIn() { return _signIns++ > 0; }
 
@@ -66,7 +87,11 @@ private:
     std::unordered_set<int64_t> _followerSet;
     std::unordered_set<int64_t> _followingSet;
     std::unordered_set<int64_t> _vanished;
-    std::unordered_set<std::string> _sessions;
+    std::unordered_map<std::string, std::chrono::steady_clock::time_point> _sessions;  // token -> end
+    std::unordered_map<std::string, std::chrono::steady_clock::time_point> _twoFactorAttempts;  // id -> opened
+    std::chrono::steady_clock::time_point _twoFactorExpiredBefore{};
+    std::string _challengeNonce;
+    bool _signInConfirmed = false;
     uint64_t _sessionCounter = 0;
     int _signIns = 0;
     bool _followerListingDone = false;

@@ -97,6 +97,9 @@ Endpoint Classify(const std::string& method, std::string_view path, const Record
     const bool post = method == "POST";
     if (path == "/" || path == "/accounts/login/") return get ? Endpoint::Home : Endpoint::Unknown;
     if (path == "/accounts/login/ajax/") return post ? Endpoint::Login : Endpoint::Unknown;
+    if (path == "/accounts/login/ajax/two_factor/") return post ? Endpoint::TwoFactorLogin : Endpoint::Unknown;
+    if (path == "/accounts/send_two_factor_login_sms/") return post ? Endpoint::TwoFactorResend : Endpoint::Unknown;
+    if (path.starts_with("/challenge/")) return Endpoint::Challenge;
     if (path == "/accounts/activity/") return get ? Endpoint::Activity : Endpoint::Unknown;
     if (path == "/web/search/topsearch/") return get ? Endpoint::TopSearch : Endpoint::Unknown;
     if (path == "/api/v1/users/web_profile_info/") return get ? Endpoint::WebProfileInfo : Endpoint::Unknown;
@@ -167,6 +170,11 @@ struct Simulator::Impl {
     void HandleAdmin(const httplib::Request& req, httplib::Response& res);
     Reply Serve(Endpoint endpoint, const RecordedRequest& request);
     Reply ServeLogin(const RecordedRequest& request);
+    Reply ServeTwoFactor(Endpoint endpoint, const RecordedRequest& request);
+    Reply ServeChallenge(const RecordedRequest& request);
+    Reply TwoFactorRequired(int status);
+    Reply SignedIn(Json answer);
+    bool TokenChecked(const RecordedRequest& request) const;
     Reply ServePaged(Endpoint endpoint, const RecordedRequest& request);
     Reply ServePicture(const std::string& path);
     void FaultKeys(Endpoint endpoint, const RecordedRequest& request, int& page, std::string& key) const;
@@ -326,10 +334,18 @@ Reply Simulator::Impl::Serve(Endpoint endpoint, const RecordedRequest& request) 
         return reply;
     }
     if (endpoint == Endpoint::Login) return ServeLogin(request);
+    if (endpoint == Endpoint::TwoFactorLogin || endpoint == Endpoint::TwoFactorResend) {
+        return ServeTwoFactor(endpoint, request);
+    }
+    if (endpoint == Endpoint::Challenge) return ServeChallenge(request);
     if (endpoint == Endpoint::Unknown) return NotFoundPage();
 
     const auto session = request.Cookie("sessionid");
     if (!session || !state.HasSession(*session)) {
+        // The service's answer to a visitor who is not signed in (any more).
+        if (endpoint == Endpoint::Username && session && state.Data().sessions.expiredAsVisitor) {
+            return JsonReply(200, Json{{"data", {{"user", nullptr}}}, {"status", "ok"}});
+        }
         if (endpoint != Endpoint::Profile) return Fail(403, "login_required");
         Reply reply = HtmlReply(302, "");
         reply.headers.emplace_back("Location", "/accounts/login/?next=/" + std::string(Trimmed(request.path)) + "/");
@@ -411,11 +427,54 @@ Reply Simulator::Impl::Serve(Endpoint endpoint, const RecordedRequest& request) 
     }
 }
 
-Reply Simulator::Impl::ServeLogin(const RecordedRequest& request) {
+bool Simulator::Impl::TokenChecked(const RecordedRequest& request) const {
     const std::string& token = state.Data().csrfToken;
     const auto header = request.Header("X-CSRFToken");
     const auto cookie = request.Cookie("csrftoken");
-    if (!header || !cookie || *header != token || *cookie != token) return Fail(403, "CSRF token missing or incorrect");
+    return header && cookie && *header == token && *cookie == token;
+}
+
+Reply Simulator::Impl::SignedIn(Json answer) {
+    if (state.NoteSignIn() && state.Data().autoAdvance == AutoAdvance::Login) state.AdvanceRun();
+    const int lifetime = state.Data().sessions.lifetimeSeconds > 0 ? state.Data().sessions.lifetimeSeconds : 31536000;
+    const Account& me = state.Data().me;
+    Reply reply = JsonReply(200, std::move(answer));
+    reply.headers.emplace_back("Set-Cookie", "sessionid=" + state.OpenSession() + "; Max-Age=" +
+                                                 std::to_string(lifetime) + "; Path=/; HttpOnly; SameSite=Lax");
+    reply.headers.emplace_back("Set-Cookie", "ds_user_id=" + std::to_string(me.id) + "; Max-Age=7776000; Path=/");
+    return reply;
+}
+
+Reply Simulator::Impl::TwoFactorRequired(int status) {
+    const TwoFactor& twoFactor = *state.Data().twoFactor;
+    std::string phone;
+    for (char c : twoFactor.phone) phone += (c >= '0' && c <= '9') ? '*' : c;
+    // Only the last two digits are shown.
+    for (size_t i = phone.size(), shown = 0; i-- > 0 && shown < 2;) {
+        if (phone[i] == '*') {
+            phone[i] = twoFactor.phone[i];
+            ++shown;
+        }
+    }
+    Json info{{"username", state.Data().me.username},
+              {"sms_two_factor_on", twoFactor.sms},
+              {"totp_two_factor_on", twoFactor.app},
+              {"obfuscated_phone_number", twoFactor.sms ? Json(phone) : Json(nullptr)},
+              {"two_factor_identifier", state.OpenTwoFactorAttempt()},
+              {"show_messenger_code_option", false},
+              {"show_new_login_screen", true},
+              {"show_trusted_device_option", true}};
+    return JsonReply(status, Json{{"message", ""},
+                                  {"two_factor_required", true},
+                                  {"two_factor_info", std::move(info)},
+                                  {"phone_verification_settings",
+                                   {{"max_sms_count", 2}, {"resend_sms_delay_sec", 60}}},
+                                  {"status", status == 200 ? "ok" : "fail"},
+                                  {"error_type", "two_factor_required"}});
+}
+
+Reply Simulator::Impl::ServeLogin(const RecordedRequest& request) {
+    if (!TokenChecked(request)) return Fail(403, "CSRF token missing or incorrect");
 
     std::optional<std::string> username;
     std::optional<std::string> password;
@@ -430,9 +489,8 @@ Reply Simulator::Impl::ServeLogin(const RecordedRequest& request) {
         return JsonReply(200, Json{{"user", false}, {"authenticated", false}, {"status", "ok"}});
     }
     if (state.Data().blocked) {
-        return JsonReply(400, Json{{"message", "checkpoint_required"},
-                                   {"checkpoint_url", "/challenge/" + std::to_string(me.id) + "/"},
-                                   {"lock", false},
+        return JsonReply(400, Json{{"message", "Your account has been disabled for violating our terms."},
+                                   {"error_type", "inactive_user"},
                                    {"status", "fail"}});
     }
     if (*password != state.Data().password) {
@@ -443,16 +501,118 @@ Reply Simulator::Impl::ServeLogin(const RecordedRequest& request) {
         }
         return JsonReply(200, Json{{"user", true}, {"authenticated", false}, {"status", "ok"}});
     }
-    if (state.NoteSignIn() && state.Data().autoAdvance == AutoAdvance::Login) state.AdvanceRun();
-    Reply reply = JsonReply(200, Json{{"user", true},
-                                      {"userId", std::to_string(me.id)},
-                                      {"authenticated", true},
-                                      {"oneTapPrompt", true},
-                                      {"status", "ok"}});
-    reply.headers.emplace_back("Set-Cookie",
-                               "sessionid=" + state.OpenSession() + "; Max-Age=31536000; Path=/; HttpOnly; SameSite=Lax");
-    reply.headers.emplace_back("Set-Cookie", "ds_user_id=" + std::to_string(me.id) + "; Max-Age=7776000; Path=/");
-    return reply;
+    if (state.Data().twoFactor) return TwoFactorRequired(400);
+    if (state.Data().confirmation && !state.SignInConfirmed()) {
+        return JsonReply(400, Json{{"message", "checkpoint_required"},
+                                   {"checkpoint_url", "/challenge/" + std::to_string(me.id) + "/" +
+                                                          state.ChallengeNonce() + "/"},
+                                   {"lock", false},
+                                   {"flow_render_type", 0},
+                                   {"status", "fail"}});
+    }
+    return SignedIn(Json{{"user", true},
+                         {"userId", std::to_string(me.id)},
+                         {"authenticated", true},
+                         {"oneTapPrompt", true},
+                         {"status", "ok"}});
+}
+
+Reply Simulator::Impl::ServeTwoFactor(Endpoint endpoint, const RecordedRequest& request) {
+    if (!TokenChecked(request)) return Fail(403, "CSRF token missing or incorrect");
+    const NameValues form = DecodeForm(request.body);
+    auto field = [&](std::string_view name) -> std::string {
+        for (const auto& [key, value] : form) {
+            if (key == name) return value;
+        }
+        return {};
+    };
+    const auto& twoFactor = state.Data().twoFactor;
+    const std::string identifier = field("identifier");
+    if (!twoFactor || state.FindByUsername(field("username")) != &state.Data().me || identifier.empty()) {
+        return Fail(400, "invalid parameters");
+    }
+    const ServiceState::Attempt attempt = state.TwoFactorAttempt(identifier);
+    if (attempt != ServiceState::Attempt::Open) {
+        return JsonReply(400, Json{{"message", "This code is no longer valid. Please request a new one."},
+                                   {"error_type", "invalid_identifier"},
+                                   {"status", "fail"}});
+    }
+    if (endpoint == Endpoint::TwoFactorResend) {
+        // Only text messages can be sent again; an app makes its own codes.
+        if (!twoFactor->sms) return Fail(400, "sms_two_factor_off");
+        state.CloseTwoFactorAttempt(identifier);
+        return TwoFactorRequired(200);
+    }
+    if (field("verificationCode") != twoFactor->code) {
+        return JsonReply(400, Json{{"message", "Please check the security code and try again."},
+                                   {"error_type", "sms_code_validation_code_invalid"},
+                                   {"status", "fail"}});
+    }
+    state.CloseTwoFactorAttempt(identifier);
+    return SignedIn(Json{{"user", true},
+                         {"userId", std::to_string(state.Data().me.id)},
+                         {"authenticated", true},
+                         {"oneTapPrompt", true},
+                         {"status", "ok"}});
+}
+
+Reply Simulator::Impl::ServeChallenge(const RecordedRequest& request) {
+    const auto& confirmation = state.Data().confirmation;
+    const std::string expected = "/challenge/" + std::to_string(state.Data().me.id) + "/" +
+                                 (confirmation ? state.ChallengeNonce() : std::string()) + "/";
+    if (!confirmation || request.path != expected) return NotFoundPage();
+    Json fields = Json::object();
+    if (!confirmation->email.empty()) fields["email"] = confirmation->email;
+    if (!confirmation->phone.empty()) fields["phone_number"] = confirmation->phone;
+    const bool offersCode = !fields.empty();
+    const Json navigation{{"forward", expected}, {"replay", expected + "replay/"}, {"dismiss", "/"}};
+
+    if (request.method == "GET") {
+        if (!offersCode) {
+            return JsonReply(200, Json{{"challengeType", "ReviewLoginForm"},
+                                       {"fields", Json::object()},
+                                       {"navigation", navigation},
+                                       {"status", "ok"}});
+        }
+        fields["choice"] = !confirmation->phone.empty() ? "0" : "1";
+        return JsonReply(200, Json{{"challengeType", "SelectVerificationMethodForm"},
+                                   {"fields", fields},
+                                   {"navigation", navigation},
+                                   {"status", "ok"}});
+    }
+    if (!TokenChecked(request)) return Fail(403, "CSRF token missing or incorrect");
+    if (!offersCode) return Fail(400, "challenge_required");
+    const NameValues form = DecodeForm(request.body);
+    for (const auto& [name, value] : form) {
+        if (name == "choice") {
+            // 0 sends the code by text message, 1 by e-mail.
+            if (value == "0" && !confirmation->phone.empty()) {
+                state.challengeCodeSentTo = "sms";
+                return JsonReply(200, Json{{"challengeType", "VerifySMSCodeForm"},
+                                           {"fields", {{"contact_point", confirmation->phone}}},
+                                           {"navigation", navigation},
+                                           {"status", "ok"}});
+            }
+            if (value == "1" && !confirmation->email.empty()) {
+                state.challengeCodeSentTo = "email";
+                return JsonReply(200, Json{{"challengeType", "VerifyEmailCodeForm"},
+                                           {"fields", {{"contact_point", confirmation->email}}},
+                                           {"navigation", navigation},
+                                           {"status", "ok"}});
+            }
+            return Fail(400, "invalid choice");
+        }
+        if (name == "security_code") {
+            if (state.challengeCodeSentTo.empty() || value != confirmation->code) {
+                return JsonReply(400, Json{{"message", "Please check the code we sent you and try again."},
+                                           {"challenge", {{"errors", Json::array({"Please check the code."})}}},
+                                           {"status", "fail"}});
+            }
+            state.ConfirmSignIn();
+            return SignedIn(Json{{"location", origin + "/"}, {"type", "CHALLENGE_REDIRECTION"}, {"status", "ok"}});
+        }
+    }
+    return Fail(400, "missing choice or security_code");
 }
 
 Reply Simulator::Impl::ServePaged(Endpoint endpoint, const RecordedRequest& request) {
@@ -547,6 +707,21 @@ void Simulator::Impl::HandleAdmin(const httplib::Request& req, httplib::Response
     if (req.path == "/__sim/faults" && req.method == "DELETE") {
         faults.Clear();
         return answer(200, Json{{"pending", 0}});
+    }
+    if (req.path == "/__sim/expire-sessions" && req.method == "POST") {
+        std::lock_guard lock(stateMutex);
+        state.ExpireSessions();
+        return answer(200, Json{{"status", "ok"}});
+    }
+    if (req.path == "/__sim/expire-two-factor" && req.method == "POST") {
+        std::lock_guard lock(stateMutex);
+        state.ExpireTwoFactorAttempts();
+        return answer(200, Json{{"status", "ok"}});
+    }
+    if (req.path == "/__sim/confirm-sign-in" && req.method == "POST") {
+        std::lock_guard lock(stateMutex);
+        state.ConfirmSignIn();
+        return answer(200, Json{{"status", "ok"}});
     }
     if (req.path == "/__sim/release" && req.method == "POST") {
         ReleaseHangs();
@@ -662,6 +837,21 @@ std::vector<int64_t> Simulator::FollowingIds() const {
 bool Simulator::IsVanished(int64_t id) const {
     std::lock_guard lock(_impl->stateMutex);
     return _impl->state.IsVanished(id);
+}
+
+void Simulator::ExpireSessions() {
+    std::lock_guard lock(_impl->stateMutex);
+    _impl->state.ExpireSessions();
+}
+
+void Simulator::ExpireTwoFactorAttempts() {
+    std::lock_guard lock(_impl->stateMutex);
+    _impl->state.ExpireTwoFactorAttempts();
+}
+
+void Simulator::ConfirmSignIn() {
+    std::lock_guard lock(_impl->stateMutex);
+    _impl->state.ConfirmSignIn();
 }
 
 std::string Simulator::CsrfToken() const {

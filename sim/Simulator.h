@@ -61,6 +61,12 @@ public:
     std::vector<Post> PostsOf(int64_t id) const;
     std::string CsrfToken() const;
 
+    // Sign-in events the user would cause elsewhere: every session ends (signed out everywhere, password changed);
+    // every open two-factor attempt expires; the sign-in that needs confirming is confirmed in the service's app.
+    void ExpireSessions();
+    void ExpireTwoFactorAttempts();
+    void ConfirmSignIn();
+
 private:
     struct Impl;
     std::unique_ptr<Impl> _impl;
