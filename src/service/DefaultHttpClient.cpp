@@ -159,6 +159,19 @@ public:
         return lines;
     }
 
+    // Lines in the format Lines() gives; a line curl cannot read is skipped by curl.
+    void Add(const std::vector<std::string>& lines) {
+        CURL* easy = curl_easy_init();
+        if (!easy) throw HttpRequestException("curl_easy_init failed");
+        curl_easy_setopt(easy, CURLOPT_SHARE, share_);
+        for (const std::string& line : lines) {
+            // A line break would make curl read a second cookie the caller never gave.
+            if (line.find_first_of("\r\n") != std::string::npos) continue;
+            curl_easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str());
+        }
+        curl_easy_cleanup(easy);
+    }
+
 private:
     static size_t Index(curl_lock_data data) {
         auto index = static_cast<size_t>(data);
@@ -580,6 +593,10 @@ std::optional<UrlParts> SplitUrl(std::string_view uri) {
 }
 
 }  // namespace
+
+std::vector<std::string> DefaultHttpClient::ExportCookies() const { return _cookieContainer->Lines(); }
+
+void DefaultHttpClient::ImportCookies(const std::vector<std::string>& lines) { _cookieContainer->Add(lines); }
 
 std::optional<std::string> DefaultHttpClient::GetCookieByName(std::string_view requestUri,
                                                               std::string_view name) const {

@@ -51,6 +51,8 @@ public:
 
     // The value of the first cookie in the jar that a request to requestUri would carry with that exact name.
     std::optional<std::string> GetCookieByName(std::string_view requestUri, std::string_view name) const override;
+    std::vector<std::string> ExportCookies() const override;
+    void ImportCookies(const std::vector<std::string>& lines) override;
 
     // Stops the network thread; requests still in flight fail, later ones fail at once. The destructor calls it.
     void Dispose();

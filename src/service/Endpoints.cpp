@@ -1,6 +1,7 @@
 #include "service/Endpoints.h"
 
 #include <charconv>
+#include <stdexcept>
 
 namespace orbilan {
 
@@ -67,7 +68,20 @@ void AppendInteger(std::string& out, int64_t value) {
 }  // namespace
 
 Endpoints::Endpoints(const ServiceConfig& config)
-    : BaseUrl(CheckOrigin(config.webOrigin)), LoginUrl(BaseUrl + "/accounts/login/ajax/") {}
+    : BaseUrl(CheckOrigin(config.webOrigin)),
+      LoginUrl(BaseUrl + "/accounts/login/ajax/"),
+      TwoFactorLoginUrl(BaseUrl + "/accounts/login/ajax/two_factor/"),
+      TwoFactorResendUrl(BaseUrl + "/accounts/send_two_factor_login_sms/") {}
+
+std::string Endpoints::GetChallengeLink(std::string_view path, bool json) const {
+    if (path.starts_with(BaseUrl + "/")) path.remove_prefix(BaseUrl.size());
+    // The path comes from an answer: it may only name a page of this origin.
+    const bool plain = path.starts_with("/") && !path.starts_with("//") &&
+                       path.find_first_of("\\?#%@ \r\n\t") == std::string_view::npos &&
+                       path.find("..") == std::string_view::npos;
+    if (!plain) throw std::invalid_argument("The confirmation's address is no page of the service");
+    return BaseUrl + std::string(path) + (json ? "?__a=1" : "");
+}
 
 std::string Endpoints::Escape(std::string_view text) {
     std::string out;

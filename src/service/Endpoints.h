@@ -23,6 +23,13 @@ public:
 
     const std::string BaseUrl;
     const std::string LoginUrl;
+    // The second step of a sign-in with two-factor authentication, and a new code by text message.
+    const std::string TwoFactorLoginUrl;
+    const std::string TwoFactorResendUrl;
+
+    // A confirmation's challenge at the path the service gave ("/challenge/..."); the JSON form of it with json.
+    // Throws std::invalid_argument for a path that would lead elsewhere (another host, a scheme, "..").
+    std::string GetChallengeLink(std::string_view path, bool json) const;
 
     std::string GetAccountPageLink(std::optional<std::string_view> username) const;
     std::string GetUsernameLink() const;

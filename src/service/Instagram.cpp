@@ -49,6 +49,15 @@ Instagram::Instagram(std::shared_ptr<IHttpClient> httpClient, host::Log& log, ho
 
 host::Task<void> Instagram::Login() {
     IsLoggedIn = false;
+    co_await FetchToken();
+    HttpHeaders loginHeaders = SignInHeaders();
+    ResponseResult response =
+        co_await _httpClient->PostAsync(_endpoints.LoginUrl, BuildLoginForm(_username, _password), loginHeaders);
+    if (response.Code != 200) co_await RefuseSignIn(response);
+    co_await AcceptSignIn(response);
+}
+
+host::Task<void> Instagram::FetchToken() {
     std::string home = co_await _httpClient->GetStringAsync(_endpoints.BaseUrl);
     std::optional<std::string_view> pageToken = FindOnOneLine(home, "csrf_token\":\"", "\"");
     _csrfToken = std::string(pageToken.value_or(std::string_view()));
@@ -56,21 +65,19 @@ host::Task<void> Instagram::Login() {
     if (!pageToken && home.find("_sharedData") == std::string::npos) {
         _csrfToken = _httpClient->GetCookieByName(_endpoints.BaseUrl + "/", "csrftoken").value_or("");
     }
+}
 
-    HttpHeaders loginHeaders{
+HttpHeaders Instagram::SignInHeaders() {
+    HttpHeaders headers{
         {"referer", _endpoints.BaseUrl + "/"},
         {"X-CSRFToken", _csrfToken},
         {"user-agent", UserAgent},
     };
-    SetHeaders(loginHeaders);
+    SetHeaders(headers);
+    return headers;
+}
 
-    ResponseResult response =
-        co_await _httpClient->PostAsync(_endpoints.LoginUrl, BuildLoginForm(_username, _password), loginHeaders);
-    if (response.Code != 200) {
-        _log.Error(std::to_string(response.Code) + " " + response.ResponseBody);
-        throw SignInRefused(response.Code);
-    }
-
+host::Task<void> Instagram::AcceptSignIn(const ResponseResult& response) {
     AuthModel auth = answers::ReadSignIn(response.ResponseBody);
     if (!auth.authenticated) {
         _log.Info("authModel.authenticated false");

@@ -19,6 +19,7 @@
 #include "service/models/Follower.h"
 #include "service/models/Media.h"
 #include "service/models/Page.h"
+#include "service/models/SignInSteps.h"
 #include "service/models/StoryItem.h"
 #include "service/models/User.h"
 
@@ -63,7 +64,28 @@ public:
 
     // Sign-in. A refusal with a status other than 200 fails with a std::runtime_error whose message is that status
     // ("400": the account is blocked); a 200 that is not authenticated completes with IsLoggedIn false.
+    // When the service asks for a second step it fails with a ServiceFailure instead: TwoFactorNeeded with
+    // twoFactor set, or ConfirmationNeeded with confirmation set (and what it offers read from its challenge).
     host::Task<void> Login();
+
+    // The pending second step of this sign-in, as the last answer left it.
+    std::optional<TwoFactorInfo> twoFactor;
+    std::optional<ConfirmationInfo> confirmation;
+    // Sends the code of the pending two-factor step; the answer is read like the login answer. A refused code
+    // fails with TwoFactorCodeWrong (the step stays open for another code); an attempt the service no longer
+    // knows fails with TwoFactorExpired (twoFactor cleared: the sign-in starts again).
+    host::Task<void> LoginTwoFactor(std::string code);
+    // A new code by text message; the service names the attempt anew.
+    host::Task<void> ResendTwoFactorCode();
+    // Asks the confirmation to send its code there, then confirms with the code; a refused code fails with
+    // TwoFactorCodeWrong. A confirmed sign-in is signed in.
+    host::Task<void> RequestConfirmationCode(ConfirmationChannel channel);
+    host::Task<void> ConfirmSignIn(std::string code);
+    // Signs in with the cookies of a session kept from an earlier sign-in. False when the service no longer
+    // takes it (it answers as to a signed-out visitor, or 401/403); a failure to ask fails as any request does.
+    host::Task<bool> ResumeSession(std::vector<std::string> cookies);
+    // The session's cookies, to keep once signed in. A secret: never log them.
+    std::vector<std::string> SessionCookies() const;
     host::Task<std::optional<std::string>> GetUsername();
     // The account's profile, or absent on any failure (logged); never fails.
     host::Task<std::optional<User>> GetAccount(std::string accountUsername);
@@ -116,6 +138,13 @@ public:
 
 private:
     enum class Edge { Followers, Followings };
+    host::Task<void> FetchToken();
+    HttpHeaders SignInHeaders();
+    // Takes a sign-in answer of status 200: signed in, or the service's "not authenticated".
+    host::Task<void> AcceptSignIn(const ResponseResult& response);
+    // Any other status: never returns.
+    host::Task<void> RefuseSignIn(const ResponseResult& response);
+    host::Task<void> FinishConfirmedSignIn();
     host::Task<FollowerList> PageFollowers(Edge edge, std::int64_t id, std::int32_t count);
     HttpHeaders BuildFollowHeaders() const;
     void SetHeaders(HttpHeaders headers);

@@ -65,6 +65,11 @@ public:
 
     // The value of the first cookie in the jar that a request to requestUri would carry with that exact name.
     virtual std::optional<std::string> GetCookieByName(std::string_view requestUri, std::string_view name) const = 0;
+
+    // Every cookie of the jar, one line each in curl's cookie-file format, and the way back: a kept session. The
+    // lines are secrets (the session cookie); never log them.
+    virtual std::vector<std::string> ExportCookies() const = 0;
+    virtual void ImportCookies(const std::vector<std::string>& lines) = 0;
 };
 
 }  // namespace orbilan

@@ -28,7 +28,7 @@ const SignInCase SIGN_IN_CASES[] = {
      sim::Fault{.endpoint = sim::Endpoint::Home, .kind = sim::FaultKind::MissingMember, .member = "/config/csrf_token"},
      "403", false, 0, std::nullopt, "", "403 {"},
     {"Refused400", [](nlohmann::json& s, std::string&) { s["account"]["blocked"] = true; }, std::nullopt, "400",
-     false, 0, std::nullopt, TOKEN, "checkpoint_required"},
+     false, 0, std::nullopt, TOKEN, "inactive_user"},
     {"NotAuthenticated", [](nlohmann::json&, std::string& password) { password = "wrong"; }, std::nullopt,
      std::nullopt, false, 0, std::nullopt, TOKEN, "authModel.authenticated false"},
     {"HomePageDown", {}, sim::Fault{.endpoint = sim::Endpoint::Home, .kind = sim::FaultKind::Status, .status = 503},

@@ -42,6 +42,8 @@ public:
     std::optional<std::string> GetCookieByName(std::string_view, std::string_view) const override {
         return std::nullopt;
     }
+    std::vector<std::string> ExportCookies() const override { return {}; }
+    void ImportCookies(const std::vector<std::string>&) override {}
     host::Task<std::vector<uint8_t>> GetAsyncImage(std::string uri) override {
         ResponseResult r = Answer({"IMAGE", std::move(uri), {}, {}});
         co_return std::vector<uint8_t>(r.ResponseBody.begin(), r.ResponseBody.end());
