@@ -10,7 +10,9 @@
 #include "absl/container/flat_hash_set.h"
 #include "host/async/Start.h"
 #include "service/DefaultHttpClient.h"
+#include "service/exceptions/FailureCause.h"
 #include "service/exceptions/SignInRefused.h"
+#include "service/exceptions/TwoFactorExpired.h"
 #include "session/GameManager.h"
 #include "session/SessionShell.h"
 #include "session/StoredAccounts.h"
@@ -63,6 +65,7 @@ InstagramController::InstagramController(ServiceConfig config, host::Log& log, h
       clock_(clock),
       dataDir_(std::move(dataDir)),
       httpClientFactory_(std::move(httpClientFactory)),
+      keptSessions_(dataDir_.Path(), log_),
       pictures_([this](std::string url) { return FetchAnyPicture(std::move(url)); }) {}
 
 host::Task<std::vector<uint8_t>> InstagramController::FetchAnyPicture(std::string url) {
@@ -92,11 +95,17 @@ std::shared_ptr<Instagram> InstagramController::SignedInClient() const {
     return instagram;
 }
 
-host::Task<void> InstagramController::LogIn(std::string username, std::string password) {
+void InstagramController::BeginSession() {
     // A new session: whatever the previous one still has under way ends here and publishes nothing.
     session_.Cancel();
     session_ = host::CancellationSource();
     ForgetAccount();
+    // A client that could not be made must not leave the previous session's client standing in for it.
+    instagram.reset();
+}
+
+host::Task<void> InstagramController::LogIn(std::string username, std::string password) {
+    BeginSession();
     int errorCount = 0;
     std::string errorMessage = Localized("LOGININSTAGRAM_UI.INCORRECT_PASSWORD");
 
@@ -106,9 +115,8 @@ host::Task<void> InstagramController::LogIn(std::string username, std::string pa
     // Only the service's own verdict reads as a refused password; a sign-in that never got one (no connection,
     // a rate limit, a server error, a garbled answer) is a connection failure.
     bool unreachable = false;
+    std::optional<FailureCause> secondStep;
 
-    // A client that could not be made must not leave the previous session's client standing in for it.
-    instagram.reset();
     try {
         auto client = std::make_shared<Instagram>(httpClientFactory_(), log_, clock_, config_, std::move(username),
                                                   std::move(password));
@@ -118,6 +126,14 @@ host::Task<void> InstagramController::LogIn(std::string username, std::string pa
         ++errorCount;
         if (e.status == 400) {
             errorMessage = Localized("LOGININSTAGRAM_UI.USER_BLOCKED");
+        } else {
+            log_.Error("LogIn() Exception in instagram.Login()");
+            unreachable = true;
+        }
+    } catch (const ServiceFailure& e) {
+        ++errorCount;
+        if (e.Cause() == FailureCause::TwoFactorNeeded || e.Cause() == FailureCause::ConfirmationNeeded) {
+            secondStep = e.Cause();
         } else {
             log_.Error("LogIn() Exception in instagram.Login()");
             unreachable = true;
@@ -133,66 +149,252 @@ host::Task<void> InstagramController::LogIn(std::string username, std::string pa
     }
     if (gone.IsCancelled()) co_return;
 
+    if (secondStep && instagram) {
+        ShowSecondStep(*instagram, "");
+        co_return;
+    }
     if (!unreachable && (!instagram || !instagram->IsLoggedIn)) {
         Shell().ShowLogError(errorMessage);
         Shell().ClosePopUp();
         co_return;
     }
-
-    if (errorCount == 0) {
-        // The client reports any failed profile fetch as none, so none counts as a failed attempt here;
-        // otherwise a passing fault of the service would end the sign-in at once.
-        std::shared_ptr<Instagram> client = instagram;
-        for (int attempt = 1; attempt <= PROFILE_ATTEMPTS; ++attempt) {
-            std::optional<User> profile;
-            try {
-                profile = co_await client->GetAccount(client->username.value());
-            } catch (...) {
-                profile.reset();
-            }
-            if (gone.IsCancelled()) co_return;
-            // A profile without an id names no account: its lists would be stored as those of an account 0.
-            if (profile && profile->Id == 0) {
-                log_.Info("The profile has no id");
-                profile.reset();
-            }
-            myUser = std::move(profile);
-            if (myUser) break;
-            log_.Error("LogIn() Exception in GetAccount()");
-            co_await host::WaitForSeconds(PROFILE_RETRY_SECONDS);
-            if (gone.IsCancelled()) co_return;
-        }
-        if (!myUser) {
-            ++errorCount;
-            log_.Error("LogIn() myUser empty.");
-        }
-    }
-
-    if (errorCount <= 0) {
-        LoadDataDisk();
-        // So that exports made without signing in can name the account.
-        RememberAccount(dataDir_.Path(), *myUser, log_);
-        log_.Info("My full name " + myUser->FullName.value_or(""));
-        Shell().PopNextBodyUI();
-        Shell().ClosePopUp();
-        // The indicator still holds the end of the previous session's last run, at which loading the dashboard
-        // would hide it; this run starts it from its first step.
-        Shell().LoadingFixed().SetActive(true);
-        Shell().LoadingFixed().InitSteps();
-        Shell().LoadingFixed().Show(true);
-        Shell().LoadBodyUI("AnalysisUI");
-        Shell().ShowFooter(true);
-        host::Start(FollowersAnalysis(), [](std::exception_ptr) {});
+    if (errorCount > 0) {
+        ShowSignInFailure();
         co_return;
     }
+    co_await FinishSignIn(instagram, gone);
+}
 
+void InstagramController::ShowSecondStep(const Instagram& client, const std::string& message) {
+    SignInStep step;
+    step.message = message;
+    if (client.twoFactor) {
+        step.kind = SignInStep::Kind::TwoFactorCode;
+        step.twoFactor = client.twoFactor;
+    } else if (client.confirmation && client.confirmation->OffersCode()) {
+        step.kind = client.confirmation->codeSentBy ? SignInStep::Kind::ConfirmationCode
+                                                    : SignInStep::Kind::ConfirmationOffer;
+        step.confirmation = client.confirmation;
+        if (step.message.empty() && !client.confirmation->codeSentBy) {
+            step.message = Localized("FAILURE_UI.CONFIRMATION_NEEDED");
+        }
+    } else {
+        // Nothing to type here: the user confirms in the service's app and signs in again.
+        Shell().ShowLogError(Localized("FAILURE_UI.CONFIRMATION_NEEDED"));
+        Shell().ClosePopUp();
+        return;
+    }
+    Shell().ShowSignInStep(step);
+    Shell().ClosePopUp();
+}
+
+host::Task<void> InstagramController::SubmitSignInCode(std::string code) {
+    std::shared_ptr<Instagram> client = instagram;
+    if (!client || (!client->twoFactor && !(client->confirmation && client->confirmation->codeSentBy))) {
+        Shell().ClosePopUp();
+        co_return;
+    }
+    host::CancellationToken gone = session_.Token();
+    std::optional<Failure> failure;
+    bool expired = false;
+    try {
+        if (client->twoFactor) {
+            co_await client->LoginTwoFactor(std::move(code));
+        } else {
+            co_await client->ConfirmSignIn(std::move(code));
+        }
+    } catch (const TwoFactorExpired&) {
+        expired = true;
+    } catch (...) {
+        failure = FailureOf(std::current_exception());
+    }
+    if (gone.IsCancelled()) co_return;
+    if (expired) {
+        SignInStep again;
+        again.kind = SignInStep::Kind::StartAgain;
+        again.username = client->username.value_or("");
+        Shell().ClosePopUp();
+        Shell().ShowSignInStep(again);
+        co_return;
+    }
+    if (failure && failure->cause == FailureCause::TwoFactorCodeWrong) {
+        ShowSecondStep(*client, Localized("FAILURE_UI.TWO_FACTOR_CODE_WRONG"));
+        co_return;
+    }
+    if (failure || !client->IsLoggedIn) {
+        log_.Error("LogIn() Exception in instagram.Login()");
+        ShowSignInFailure();
+        co_return;
+    }
+    co_await FinishSignIn(client, gone);
+}
+
+host::Task<void> InstagramController::ResendSignInCode() {
+    co_await SendSignInCode(std::nullopt);
+}
+
+host::Task<void> InstagramController::RequestConfirmationCode(ConfirmationChannel channel) {
+    co_await SendSignInCode(channel);
+}
+
+host::Task<void> InstagramController::SendSignInCode(std::optional<ConfirmationChannel> channel) {
+    std::shared_ptr<Instagram> client = instagram;
+    if (!client) {
+        Shell().ClosePopUp();
+        co_return;
+    }
+    host::CancellationToken gone = session_.Token();
+    bool expired = false;
+    bool failed = false;
+    try {
+        if (channel) {
+            co_await client->RequestConfirmationCode(*channel);
+        } else {
+            co_await client->ResendTwoFactorCode();
+        }
+    } catch (const TwoFactorExpired&) {
+        expired = true;
+    } catch (...) {
+        failed = true;
+    }
+    if (gone.IsCancelled()) co_return;
+    if (expired) {
+        SignInStep again;
+        again.kind = SignInStep::Kind::StartAgain;
+        Shell().ClosePopUp();
+        Shell().ShowSignInStep(again);
+        co_return;
+    }
+    if (failed) {
+        log_.Error("LogIn() Exception in instagram.Login()");
+        ShowSignInFailure();
+        co_return;
+    }
+    ShowSecondStep(*client, "");
+}
+
+std::optional<std::string> InstagramController::KeptSessionName() const {
+    std::optional<KeptSession> kept = keptSessions_.Latest();
+    if (!kept) return std::nullopt;
+    return kept->username;
+}
+
+host::Task<void> InstagramController::ResumeKeptSession(std::optional<std::string> username) {
+    BeginSession();
+    host::CancellationToken gone = session_.Token();
+    std::optional<KeptSession> kept = username ? keptSessions_.Find(*username) : keptSessions_.Latest();
+    if (!kept) {
+        SignInStep form;
+        form.kind = SignInStep::Kind::SessionEnded;
+        form.username = username.value_or("");
+        Shell().ClosePopUp();
+        Shell().ShowSignInStep(form);
+        co_return;
+    }
+    bool resumed = false;
+    bool failed = false;
+    std::shared_ptr<Instagram> client;
+    try {
+        client = std::make_shared<Instagram>(httpClientFactory_(), log_, clock_, config_, kept->username, "");
+        instagram = client;
+        resumed = co_await client->ResumeSession(kept->cookies);
+    } catch (...) {
+        failed = true;
+    }
+    if (gone.IsCancelled()) co_return;
+    if (failed) {
+        log_.Error("LogIn() Exception in instagram.Login()");
+        ShowSignInFailure();
+        co_return;
+    }
+    if (!resumed) {
+        // The service ended it (signed out elsewhere, expired): only a new sign-in brings it back.
+        keptSessions_.Forget(kept->userId);
+        instagram.reset();
+        SignInStep form;
+        form.kind = SignInStep::Kind::SessionEnded;
+        form.username = kept->username;
+        Shell().ClosePopUp();
+        Shell().ShowSignInStep(form);
+        co_return;
+    }
+    log_.Info("Signed in with the kept session");
+    co_await FinishSignIn(client, gone);
+}
+
+void InstagramController::ShowSignInFailure() {
     myUser.reset();
     Shell().OpenPopUp("ErrorUI");
     Shell().SetErrorPopUpText(Localized("ERROR_UI.ERROR_CONNECTION"));
 }
 
+host::Task<void> InstagramController::FinishSignIn(std::shared_ptr<Instagram> client,
+                                                   host::CancellationToken gone) {
+    // The client reports any failed profile fetch as none, so none counts as a failed attempt here;
+    // otherwise a passing fault of the service would end the sign-in at once.
+    for (int attempt = 1; attempt <= PROFILE_ATTEMPTS; ++attempt) {
+        std::optional<User> profile;
+        try {
+            profile = co_await client->GetAccount(client->username.value());
+        } catch (...) {
+            profile.reset();
+        }
+        if (gone.IsCancelled()) co_return;
+        // A profile without an id names no account: its lists would be stored as those of an account 0.
+        if (profile && profile->Id == 0) {
+            log_.Info("The profile has no id");
+            profile.reset();
+        }
+        myUser = std::move(profile);
+        if (myUser) break;
+        log_.Error("LogIn() Exception in GetAccount()");
+        co_await host::WaitForSeconds(PROFILE_RETRY_SECONDS);
+        if (gone.IsCancelled()) co_return;
+    }
+    if (!myUser) {
+        log_.Error("LogIn() myUser empty.");
+        ShowSignInFailure();
+        co_return;
+    }
+
+    LoadDataDisk();
+    // So that exports made without signing in can name the account.
+    RememberAccount(dataDir_.Path(), *myUser, log_);
+    KeepSession(*client);
+    log_.Info("My full name " + myUser->FullName.value_or(""));
+    Shell().PopNextBodyUI();
+    Shell().ClosePopUp();
+    // The indicator still holds the end of the previous session's last run, at which loading the dashboard
+    // would hide it; this run starts it from its first step.
+    Shell().LoadingFixed().SetActive(true);
+    Shell().LoadingFixed().InitSteps();
+    Shell().LoadingFixed().Show(true);
+    Shell().LoadBodyUI("AnalysisUI");
+    Shell().ShowFooter(true);
+    host::Start(FollowersAnalysis(), [](std::exception_ptr) {});
+}
+
+void InstagramController::KeepSession(const Instagram& client) {
+    KeptSession kept;
+    kept.userId = myUser->Id;
+    kept.username = client.username.value_or(myUser->Username.value_or(""));
+    try {
+        kept.cookies = client.SessionCookies();
+        keptSessions_.Keep(std::move(kept));
+    } catch (const std::exception& e) {
+        // The next start signs in with the password again; nothing else depends on it.
+        log_.Warning(std::string("The session could not be kept: ") + e.what());
+    }
+}
+
 void InstagramController::Logout() {
     session_.Cancel();
+    // Signing out ends the session for good: the next start asks for the password again.
+    if (myUser) {
+        keptSessions_.Forget(myUser->Id);
+    } else if (instagram && instagram->IsLoggedIn) {
+        keptSessions_.Forget(instagram->userId);
+    }
     instagram.reset();
     // The download that was under way will not say END any more.
     if (mediasState == MediasState::RUNNING) mediasState = MediasState::END;

@@ -28,6 +28,7 @@
 #include "service/models/User.h"
 #include "session/DiskData.h"
 #include "session/HistoryWriters.h"
+#include "session/KeptSessions.h"
 #include "session/MediasState.h"
 #include "session/StoryHistoryFile.h"
 #include "session/StoryPictures.h"
@@ -118,6 +119,19 @@ public:
     // Sign-in from the sign-in form, which has opened "LoadingScreenUI". Never fails: every outcome ends on a
     // screen (the form's message, the error pop-up or the dashboard with a run started).
     host::Task<void> LogIn(std::string username, std::string password);
+    // The sign-in's later steps, each started by the form after opening "LoadingScreenUI" and each ending on a
+    // screen as LogIn does: the code of a pending two-factor step or confirmation; a new two-factor code by text
+    // message; a confirmation code sent by e-mail or SMS.
+    host::Task<void> SubmitSignInCode(std::string code);
+    host::Task<void> ResendSignInCode();
+    host::Task<void> RequestConfirmationCode(ConfirmationChannel channel);
+    // The user name of the session kept last, for "Sign in as NAME" on "LoginUI".
+    std::optional<std::string> KeptSessionName() const;
+    // Signs in with the kept session of that account (none: the one kept last) without a password, as LogIn
+    // does after the service took the password. A session the service no longer takes is deleted and the form
+    // opens with its user name filled in.
+    host::Task<void> ResumeKeptSession(std::optional<std::string> username = std::nullopt);
+    const KeptSessions& Kept() const { return keptSessions_; }
     // Ends every piece of work of the session (the run, the post download, the wrappers under way), drops the
     // client, clears the fetched lists (stories, followers, followings, the ranking) so the next account's screens
     // never see them, and shows "LoginUI". The stored histories stay until the next sign-in loads its own.
@@ -205,6 +219,13 @@ private:
     ISessionShell& Shell() const;
     std::string Localized(const std::string& key) const;
 
+    void BeginSession();
+    // From a client the service signed in: the profile, the stored lists, the kept session, the dashboard.
+    host::Task<void> FinishSignIn(std::shared_ptr<Instagram> client, host::CancellationToken gone);
+    void ShowSecondStep(const Instagram& client, const std::string& message);
+    host::Task<void> SendSignInCode(std::optional<ConfirmationChannel> channel);
+    void ShowSignInFailure();
+    void KeepSession(const Instagram& client);
     host::Task<void> RunAnalysis(std::shared_ptr<Instagram> client, host::CancellationToken gone);
     void ShowRunFailure();
     // Back to the values of a controller that never signed in: nothing of one account is seen by the next.
@@ -234,6 +255,7 @@ private:
     host::IClock& clock_;
     host::DataDir dataDir_;
     HttpClientFactory httpClientFactory_;
+    KeptSessions keptSessions_;
     // One per sign-in: cancelled by sign-out, by the next sign-in and by the destructor. Work of a session holds
     // its token and never touches the controller after it, so nothing of an earlier account publishes into the
     // session or reaches its files.

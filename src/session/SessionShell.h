@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "service/models/SignInSteps.h"
 
 namespace orbilan {
 
@@ -26,6 +29,22 @@ public:
     virtual std::string GetLocalizedValue(const std::string& key) = 0;
 };
 
+// A sign-in that waits for the user before it can go on.
+struct SignInStep {
+    enum class Kind {
+        TwoFactorCode,      // a two-factor code (twoFactor says where it comes from)
+        ConfirmationOffer,  // a confirmation that can send a code (confirmation says where to)
+        ConfirmationCode,   // the code the confirmation sent
+        StartAgain,         // the two-factor attempt expired: sign in again with the same name and password
+        SessionEnded,       // a kept session the service no longer takes: the form, with the name filled in
+    };
+    Kind kind = Kind::TwoFactorCode;
+    std::optional<TwoFactorInfo> twoFactor;
+    std::optional<ConfirmationInfo> confirmation;
+    std::string username;
+    std::string message;  // localized; shown with the step (a refused code), empty for none
+};
+
 class ISessionShell {
 public:
     virtual ~ISessionShell() = default;
@@ -37,6 +56,8 @@ public:
     virtual void ShowFooter(bool shown) = 0;
     // ShowLogError on the sign-in form when it is the top stacked screen; nothing otherwise.
     virtual void ShowLogError(const std::string& message) = 0;
+    // Shows the step on the sign-in form, opening the form first when it is not the top stacked screen.
+    virtual void ShowSignInStep(const SignInStep& step) = 0;
     // SetData on the current pop-up when it is an error pop-up; nothing otherwise.
     virtual void SetErrorPopUpText(const std::string& text) = 0;
     virtual ILoadingIndicator& LoadingFixed() = 0;

@@ -138,6 +138,12 @@ void CanvasController::BindDashboard() {
 // ---------------------------------------------------------------------------------------------------------
 // Stacked screens
 
+void CanvasController::ShowSignInStep(const SignInStep& step) {
+    host::Element* top = GetCurrentNextBodyUI();
+    if (!top || top->Name() != "LoginInstagramUI") PushNextBodyUI("LoginInstagramUI");
+    onSignInStep.Invoke(step);
+}
+
 void CanvasController::PushNextBodyUI(const std::string& name) {
     host::Element& screen = Instantiate("NextBodies/", name, *nextBodyTransform);
     lifoNextBodysUI.push_back(&screen);

@@ -87,6 +87,8 @@ public:
     // ---- What the session asks of the screens ----
     // Handed to the screens that subscribed: the sign-in form takes it when it is the top stacked screen.
     void ShowLogError(const std::string& message) override { onLogError.Invoke(message); }
+    void ShowSignInStep(const SignInStep& step) override;
+    host::Event<const SignInStep&> onSignInStep;
     // Handed to the screens that subscribed: an error pop-up takes it when it is the current pop-up.
     void SetErrorPopUpText(const std::string& text) override { onErrorPopUpText.Invoke(text); }
     ILoadingIndicator& LoadingFixed() override;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "SessionFlowFixture.h"
+#include "session/KeptSessions.h"
 #include "host/platform/Files.h"
 #include "session/DiskData.h"
 #include "session/StoredAccounts.h"
@@ -144,6 +145,8 @@ Files ReadAll(const host::testing::TempDir& dir) {
         if (name.rfind("orbilan.log", 0) == 0) continue;
         // The index of account names and the accounts' name files are no history.
         if (name == ACCOUNT_INDEX_FILE || name.ends_with(ACCOUNT_NAME_FILE_SUFFIX)) continue;
+        // Nor is the kept session.
+        if (name.starts_with(KeptSessions::FILE_PREFIX)) continue;
         files[name] = host::ReadFile(dir.File(name)).value();
     }
     return files;

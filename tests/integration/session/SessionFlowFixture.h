@@ -35,6 +35,10 @@ public:
     void ClosePopUp() override { Record("ClosePopUp"); }
     void ShowFooter(bool shown) override { Record(std::string("ShowFooter ") + (shown ? "on" : "off")); }
     void ShowLogError(const std::string& message) override { Record("ShowLogError " + message); }
+    void ShowSignInStep(const SignInStep& step) override {
+        steps.push_back(step);
+        Record("ShowSignInStep " + std::to_string(static_cast<int>(step.kind)) + " " + step.message);
+    }
     void SetErrorPopUpText(const std::string& text) override { Record("SetErrorPopUpText " + text); }
     ILoadingIndicator& LoadingFixed() override { return *this; }
 
@@ -54,6 +58,7 @@ public:
     bool Saw(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
 
     std::vector<std::string> calls;
+    std::vector<SignInStep> steps;
     int step = 0;
     std::atomic<int> offMainThread{0};
 
