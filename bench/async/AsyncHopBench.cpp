@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "host/async/AsyncContext.h"
 #include "host/async/Awaiters.h"
@@ -15,7 +16,8 @@
 
 namespace {
 
-// The baseline: the least a cross-thread queue of closures can do.
+// The baseline: the least a cross-thread queue of closures can do. It swaps its vectors the way the main queue
+// does, so both keep their capacity from drain to drain and neither allocates in the steady state.
 class PlainQueue {
 public:
     void Post(std::function<void()> fn) {
@@ -23,17 +25,18 @@ public:
         queue_.push_back(std::move(fn));
     }
     void Drain() {
-        std::deque<std::function<void()>> items;
         {
             std::lock_guard lock(mutex_);
-            items.swap(queue_);
+            draining_.swap(queue_);
         }
-        for (auto& f : items) f();
+        for (auto& f : draining_) f();
+        draining_.clear();
     }
 
 private:
     std::mutex mutex_;
-    std::deque<std::function<void()>> queue_;
+    std::vector<std::function<void()>> queue_;
+    std::vector<std::function<void()>> draining_;
 };
 
 void BM_BareFunctionQueue(benchmark::State& state) {

@@ -78,7 +78,8 @@ struct ListScreen {
 
 enum class Part { LayoutAndDrawing, DrawingOnly, UnchangedFrame, LayoutOnly, LayoutAfterResize, UpdateOnly };
 
-// The steady-state frame with every visible text and picture already cached. Drawing alone shows the
+// The steady-state frame with every visible text and picture already cached; the layout-and-drawing frames
+// scroll. Drawing alone shows the
 // renderer's share, layout alone the scene's; a row resized every frame shows what a real re-layout costs.
 // The behaviours' update walks the same tree, so it is measured alongside. The drawing parts force every
 // frame to be drawn; an unchanged frame shows what a frame costs when nothing moved and nothing is drawn.
@@ -91,9 +92,15 @@ void RunFrames(benchmark::State& state, int rows, Part part) {
     screen.Frame();
     const uint64_t rasterised = screen.renderer.Texts().Rasterisations();
     Vector2& resized = screen.content->Child(0).Rect().sizeDelta;
+    float& position = screen.content->Rect().anchoredPosition.y;
+    int step = 0;
     for (auto _ : state) {
         switch (part) {
             case Part::LayoutAndDrawing:
+                // A finger's scroll: 3 units a frame, down a row's length and back, so rows move in and out
+                // at the edges; the short list moves the same way within its view.
+                step = (step + 1) % 36;
+                position = scrolled + 3.0f * static_cast<float>(step < 18 ? step : 36 - step);
                 screen.renderer.Invalidate();
                 screen.Frame();
                 break;
