@@ -275,7 +275,11 @@ void SceneRenderer::DrawShapes(const Shapes& shapes, const PixelRect& rect, floa
     frame_.FillMesh(std::move(mesh), content);
 }
 
-void SceneRenderer::DrawText(const Text& text, const Rect& canvasRect, float alpha) {
+void SceneRenderer::DrawText(const Text& text, const Rect& outerRect, float alpha) {
+    Rect canvasRect = outerRect;
+    const float inset = std::min(text.padding, canvasRect.width / 2.0f);
+    canvasRect.x += inset;
+    canvasRect.width -= 2.0f * inset;
     const PixelRect rect = ToPixels(canvasRect);
     // Unwrapped lines may run past the right edge, so only the rows decide visibility then.
     PixelRect reach = rect;
@@ -283,7 +287,7 @@ void SceneRenderer::DrawText(const Text& text, const Rect& canvasRect, float alp
     if (!frame_.IsVisible(reach)) return;  // no rasterising for what cannot be seen
 
     TextLook look;
-    look.pixelSize = measurer_.PixelSize(text.fontSize);
+    look.pixelSize = measurer_.PixelSize(text.FittedFontSize());
     look.style = text.fontStyle;
     look.color = ToPaint(text.color, 1.0f);
     look.wrapWidth = text.wrap ? measurer_.PixelWrapWidth(canvasRect.width) : 0;

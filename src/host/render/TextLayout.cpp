@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/scene/TextMeasurer.h"
+
 namespace host {
 namespace {
 
@@ -56,7 +58,7 @@ void LayoutParagraph(TTF_Font* font, std::string_view paragraph, int wrapWidth, 
     while (true) {
         size_t wordStart = SkipSpaces(paragraph, at);
         if (wordStart >= paragraph.size()) break;
-        size_t wordEnd = std::min(paragraph.find(' ', wordStart), paragraph.size());
+        size_t wordEnd = NextLineBreak(paragraph, wordStart);
         std::string candidate(paragraph.substr(lineStart, wordEnd - lineStart));
         if (LineWidth(font, candidate) <= wrapWidth) {
             lineEnd = wordEnd;
@@ -71,6 +73,7 @@ void LayoutParagraph(TTF_Font* font, std::string_view paragraph, int wrapWidth, 
             continue;
         }
         // The word alone is too wide: cut it where it stops fitting.
+        block.wordsFit = false;
         size_t cut = wordStart + BytesThatFit(font, paragraph.substr(wordStart, wordEnd - wordStart), wrapWidth);
         AddLine(font, block, paragraph.substr(wordStart, cut - wordStart));
         lineStart = lineEnd = at = cut;

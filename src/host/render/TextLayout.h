@@ -23,10 +23,11 @@ struct TextBlock {
     int width = 0;     // widest line
     int height = 0;    // from the first line's top to the last line's bottom
     int lineSkip = 0;  // distance from one line's top to the next, line spacing included
+    bool wordsFit = true;  // false when a word wider than the wrap width was cut between letters
 };
 
-// Breaks UTF-8 text into lines: at '\n' always, and when wrapWidth > 0 at spaces so no line is wider than
-// wrapWidth; a word wider than that is broken between letters. Spaces at a wrap point are dropped.
+// Breaks UTF-8 text into lines: at '\n' always, and when wrapWidth > 0 at spaces and after hyphens so no line is
+// wider than wrapWidth; a word wider than that is broken between letters. Spaces at a wrap point are dropped.
 // lineSpacing scales the distance between lines.
 TextBlock LayoutText(TTF_Font* font, std::string_view text, int wrapWidth, float lineSpacing = 1.0f);
 

@@ -33,6 +33,7 @@ TextMetrics TtfTextMeasurer::Measure(std::string_view utf8, float fontSize, Font
     TextBlock block = LayoutText(font, utf8, PixelWrapWidth(maxWidth), lineSpacing);
     metrics.width = static_cast<float>(block.width) / pixelsPerUnit_;
     metrics.height = static_cast<float>(block.height) / pixelsPerUnit_;
+    metrics.wordsFit = block.wordsFit;
     metrics.lines.reserve(block.lines.size());
     for (auto& line : block.lines) metrics.lines.push_back(std::move(line.text));
     return metrics;

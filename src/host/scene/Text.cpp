@@ -1,5 +1,7 @@
 #include "host/scene/Text.h"
 
+#include <algorithm>
+
 #include "host/scene/ComponentProperties.h"
 #include "host/scene/Element.h"
 #include "host/scene/Scene.h"
@@ -17,21 +19,41 @@ const ITextMeasurer& Text::Measurer() const {
     return FALLBACK_MEASURER;
 }
 
+float Text::WrapWidth() const {
+    return wrap ? std::max(0.0f, GetElement().WorldRect().width - 2.0f * padding) : 0.0f;
+}
+
+float Text::FittedFontSize() const {
+    const float width = WrapWidth();
+    if (width <= 0.0f || text.empty()) return fontSize;
+    const ITextMeasurer& measurer = Measurer();
+    FitKey key{text, fontSize, minFontSize, width, lineSpacing, fontStyle, &measurer};
+    if (fitKey_ == key) return fitted_;
+    const float floor = std::min(fontSize, minFontSize > 0.0f ? minFontSize : fontSize * MIN_FONT_SCALE);
+    // Half a unit at a time: a pixel or so at the canvas scales the app draws at.
+    float size = fontSize;
+    while (size - 0.5f >= floor && !measurer.Measure(text, size, fontStyle, width, lineSpacing).wordsFit) {
+        size -= 0.5f;
+    }
+    fitKey_ = std::move(key);
+    fitted_ = size;
+    return size;
+}
+
 TextMetrics Text::Measure() const {
-    const float width = wrap ? GetElement().WorldRect().width : 0.0f;
-    return Measurer().Measure(text, fontSize, fontStyle, width, lineSpacing);
+    return Measurer().Measure(text, FittedFontSize(), fontStyle, WrapWidth(), lineSpacing);
 }
 
 bool Text::Fits() const {
     const Rect rect = GetElement().WorldRect();
     const TextMetrics metrics = Measure();
     if (metrics.height > rect.height + FIT_TOLERANCE) return false;
-    return metrics.width <= rect.width + FIT_TOLERANCE;
+    return metrics.width <= std::max(0.0f, rect.width - 2.0f * padding) + FIT_TOLERANCE;
 }
 
 Vector2 Text::PreferredSize() const {
     const TextMetrics metrics = Measurer().Measure(text, fontSize, fontStyle, 0.0f, lineSpacing);
-    return {metrics.width, metrics.height};
+    return {metrics.width + 2.0f * padding, metrics.height};
 }
 
 void DescribeText(std::vector<BuiltinComponentType>& list) {
@@ -43,6 +65,8 @@ void DescribeText(std::vector<BuiltinComponentType>& list) {
                         p.Value("wrap", c.wrap);
                         p.Value("verticalOverflow", c.verticalOverflow);
                         p.Value("lineSpacing", c.lineSpacing);
+                        p.Value("padding", c.padding);
+                        p.Value("minFontSize", c.minFontSize);
                         p.Enum<FontStyle>("fontStyle", c.fontStyle,
                                           {{"Normal", FontStyle::Normal},
                                            {"Bold", FontStyle::Bold},

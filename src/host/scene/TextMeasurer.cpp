@@ -44,9 +44,19 @@ char32_t Utf8Decode(std::string_view s, size_t i) {
     return cp;
 }
 
+size_t NextLineBreak(std::string_view paragraph, size_t wordStart) {
+    const size_t space = std::min(paragraph.find(' ', wordStart), paragraph.size());
+    // After a hyphen with a letter before it and one after it: "Engagement-|Rate", never "-|5" or "word-| ".
+    for (size_t i = wordStart + 1; i + 1 < space; ++i) {
+        if (paragraph[i] == '-') return i + 1;
+    }
+    return space;
+}
+
 std::vector<std::string> BreakLines(std::string_view text, float maxWidth,
-                                    const std::function<float(std::string_view)>& advance) {
+                                    const std::function<float(std::string_view)>& advance, bool* wordsFit) {
     std::vector<std::string> lines;
+    if (wordsFit) *wordsFit = true;
     size_t paragraphStart = 0;
     while (true) {
         const size_t newline = text.find('\n', paragraphStart);
@@ -56,28 +66,36 @@ std::vector<std::string> BreakLines(std::string_view text, float maxWidth,
         if (maxWidth <= 0.0f) {
             lines.emplace_back(paragraph);
         } else {
-            // Greedy: add words while they fit; a word wider than the line is split between code points.
+            // Greedy: add pieces (words, or the parts of a word after its hyphens) while they fit. Only a piece
+            // wider than the line is split between code points, the last resort once the text can shrink no more.
             std::string line;
             size_t i = 0;
+            bool afterSpace = false;  // the piece follows a space, which goes when the line breaks there
             while (i < paragraph.size()) {
-                size_t wordEnd = paragraph.find(' ', i);
-                if (wordEnd == std::string_view::npos) wordEnd = paragraph.size();
-                const std::string_view word = paragraph.substr(i, wordEnd - i);
-                const std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
+                if (paragraph[i] == ' ') {
+                    ++i;
+                    afterSpace = true;
+                    continue;
+                }
+                const size_t pieceEnd = NextLineBreak(paragraph, i);
+                const std::string_view piece = paragraph.substr(i, pieceEnd - i);
+                const std::string candidate =
+                    line.empty() ? std::string(piece) : line + (afterSpace ? " " : "") + std::string(piece);
                 if (advance(candidate) <= maxWidth) {
                     line = candidate;
-                } else if (!line.empty() && advance(word) <= maxWidth) {
+                } else if (!line.empty() && advance(piece) <= maxWidth) {
                     lines.push_back(line);
-                    line = std::string(word);
+                    line = std::string(piece);
                 } else {
+                    if (wordsFit) *wordsFit = false;
                     if (!line.empty()) {
                         lines.push_back(line);
                         line.clear();
                     }
                     size_t k = 0;
-                    while (k < word.size()) {
-                        const size_t next = Utf8NextBoundary(word, k);
-                        std::string extended = line + std::string(word.substr(k, next - k));
+                    while (k < piece.size()) {
+                        const size_t next = Utf8NextBoundary(piece, k);
+                        std::string extended = line + std::string(piece.substr(k, next - k));
                         if (!line.empty() && advance(extended) > maxWidth) {
                             lines.push_back(line);
                             line.clear();
@@ -87,7 +105,8 @@ std::vector<std::string> BreakLines(std::string_view text, float maxWidth,
                         k = next;
                     }
                 }
-                i = wordEnd < paragraph.size() ? wordEnd + 1 : wordEnd;
+                i = pieceEnd;
+                afterSpace = false;
             }
             lines.push_back(line);
         }
@@ -107,7 +126,7 @@ TextMetrics FallbackTextMeasurer::Measure(std::string_view utf8, float fontSize,
         return width;
     };
     TextMetrics metrics;
-    metrics.lines = BreakLines(utf8, maxWidth, advance);
+    metrics.lines = BreakLines(utf8, maxWidth, advance, &metrics.wordsFit);
     for (const auto& line : metrics.lines) metrics.width = std::max(metrics.width, advance(line));
     metrics.height = static_cast<float>(metrics.lines.size()) * fontSize * 1.2f * lineSpacing;
     return metrics;

@@ -13,6 +13,8 @@ struct TextMetrics {
     float width = 0.0f;   // widest line
     float height = 0.0f;  // all lines
     std::vector<std::string> lines;  // the text broken into lines as it would be drawn
+    // False when a word (or a part of one between hyphens) was wider than a line and had to be cut.
+    bool wordsFit = true;
 };
 
 // Measures UTF-8 text at a font size in canvas units. The renderer attaches one that knows its fonts; the
@@ -20,7 +22,8 @@ struct TextMetrics {
 class ITextMeasurer {
 public:
     virtual ~ITextMeasurer() = default;
-    // maxWidth > 0 breaks lines at spaces (a word longer than a line is broken between characters);
+    // maxWidth > 0 breaks lines at spaces and after hyphens (a word longer than a line is broken between
+    // characters, and wordsFit tells);
     // maxWidth <= 0 breaks only at '\n'. lineSpacing scales the line height.
     virtual TextMetrics Measure(std::string_view utf8, float fontSize, FontStyle style, float maxWidth,
                                 float lineSpacing = 1.0f) const = 0;
@@ -35,9 +38,14 @@ public:
     static float AdvanceOf(char32_t codePoint, float fontSize);
 };
 
-// Greedy line breaking shared by measurers: `advance` gives the width of a piece of UTF-8 text.
+// Where the line may break after the word starting at `wordStart`: the next space, or just after a hyphen
+// inside the word.
+size_t NextLineBreak(std::string_view paragraph, size_t wordStart);
+
+// Greedy line breaking for measurers without fonts: `advance` gives the width of a piece of UTF-8 text.
 std::vector<std::string> BreakLines(std::string_view utf8, float maxWidth,
-                                    const std::function<float(std::string_view)>& advance);
+                                    const std::function<float(std::string_view)>& advance,
+                                    bool* wordsFit = nullptr);
 
 // UTF-8 helpers used by text input and measuring. Invalid bytes count as one code point each.
 size_t Utf8CodePointCount(std::string_view utf8);

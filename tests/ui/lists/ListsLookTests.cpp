@@ -11,6 +11,7 @@
 #include "host/render/TtfTextMeasurer.h"
 #include "ui/localization/LanguageHelper.h"
 #include "ui/rate/RateAppController.h"
+#include "ui/support/TextChecks.h"
 
 namespace orbilan::test {
 namespace {
@@ -83,9 +84,10 @@ protected:
         std::vector<host::Text*> texts;
         app.Canvas().GetElement().GetComponentsInChildren(texts, false);
         for (host::Text* t : texts) {
-            if (t->GetText().empty() || t->Fits()) continue;
+            const std::string fault = t->GetText().empty() ? std::string() : test::TextLayoutFault(*t);
+            if (fault.empty()) continue;
             ADD_FAILURE() << GetParam() << ", " << situation << ": "
-                          << t->GetElement().PathFrom(&app.Canvas().GetElement()) << ": " << t->GetText();
+                          << t->GetElement().PathFrom(&app.Canvas().GetElement()) << ": " << t->GetText() << " (" << fault << ")";
         }
     }
 
@@ -154,8 +156,9 @@ protected:
         std::vector<host::Text*> texts;
         app.Canvas().GetElement().GetComponentsInChildren(texts, false);
         for (host::Text* t : texts) {
-            if (t->GetText().empty() || t->Fits()) continue;
-            ADD_FAILURE() << t->GetElement().PathFrom(&app.Canvas().GetElement()) << ": " << t->GetText();
+            const std::string fault = t->GetText().empty() ? std::string() : test::TextLayoutFault(*t);
+            if (fault.empty()) continue;
+            ADD_FAILURE() << t->GetElement().PathFrom(&app.Canvas().GetElement()) << ": " << t->GetText() << " (" << fault << ")";
         }
         renderer.Render(app.GetScene());
         std::string error;

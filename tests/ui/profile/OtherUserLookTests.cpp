@@ -11,6 +11,7 @@
 #include "host/render/SceneRenderer.h"
 #include "host/scene/Text.h"
 #include "ui/profile/OtherUserController.h"
+#include "ui/support/TextChecks.h"
 
 namespace orbilan::test {
 namespace {
@@ -35,9 +36,10 @@ protected:
         std::vector<host::Text*> texts;
         app->Require("NextBody/OtherUserUI/Content/History").GetComponentsInChildren(texts, false);
         for (host::Text* t : texts) {
-            if (t->GetText().empty() || t->Fits()) continue;
+            const std::string fault = t->GetText().empty() ? std::string() : test::TextLayoutFault(*t);
+            if (fault.empty()) continue;
             ADD_FAILURE() << situation << ": " << t->GetElement().PathFrom(&app->Canvas().GetElement())
-                          << ": " << t->GetText();
+                          << ": " << t->GetText() << " (" << fault << ")";
         }
     }
 

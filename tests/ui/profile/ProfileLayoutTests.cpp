@@ -16,6 +16,7 @@
 #include "ui/profile/HistorySection.h"
 #include "ui/profile/OtherUserController.h"
 #include "ui/profile/PostController.h"
+#include "ui/support/TextChecks.h"
 
 namespace orbilan::test {
 namespace {
@@ -39,9 +40,10 @@ protected:
         std::vector<host::Text*> texts;
         app->Canvas().GetElement().GetComponentsInChildren(texts, false);
         for (host::Text* t : texts) {
-            if (t->GetText().empty() || t->Fits()) continue;
+            const std::string fault = t->GetText().empty() ? std::string() : test::TextLayoutFault(*t);
+            if (fault.empty()) continue;
             ADD_FAILURE() << GetParam() << ", " << situation << ": "
-                          << t->GetElement().PathFrom(&app->Canvas().GetElement()) << ": " << t->GetText();
+                          << t->GetElement().PathFrom(&app->Canvas().GetElement()) << ": " << t->GetText() << " (" << fault << ")";
         }
     }
     std::string Text(const char* key) { return app->Localization().GetLocalizedValue(key); }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -67,9 +69,10 @@ std::vector<std::string> Lines(const TextBlock& block) {
     return out;
 }
 
-TEST_F(TextFixture, LinesBreakAtSpacesNewlinesAndInsideOverlongWords) {
+TEST_F(TextFixture, LinesBreakAtSpacesNewlinesAndAfterHyphens) {
     TTF_Font* font = Font();
     const int twoWords = LineWidth(font, "çok güzel");
+    const int parts = std::max(LineWidth(font, "Follower-"), LineWidth(font, "Verhältnis"));
     const int twoSpacedWords = LineWidth(font, "çok   güzel");
     struct Case {
         const char* text;
@@ -83,9 +86,13 @@ TEST_F(TextFixture, LinesBreakAtSpacesNewlinesAndInsideOverlongWords) {
         {"one\ntwo\n\nfour", 0, {"one", "two", "", "four"}},
         {"one two\nthree", twoWords * 4, {"one two", "three"}},
         {"", twoWords, {}},
+        {"Follower-Verhältnis", parts, {"Follower-", "Verhältnis"}},
+        {"ein Follower-Verhältnis", LineWidth(font, "ein Follower-"), {"ein Follower-", "Verhältnis"}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Lines(LayoutText(font, c.text, c.wrapWidth)), c.lines) << c.text;
+        const TextBlock block = LayoutText(font, c.text, c.wrapWidth);
+        EXPECT_EQ(Lines(block), c.lines) << c.text;
+        EXPECT_TRUE(block.wordsFit) << c.text;
     }
 }
 
@@ -104,6 +111,7 @@ TEST_F(TextFixture, AnOverlongWordIsCutBetweenLettersNeverInsideOne) {
         joined += line.text;
     }
     EXPECT_EQ(joined, word);
+    EXPECT_FALSE(block.wordsFit);
     // Narrower than one letter still progresses one letter per line.
     EXPECT_EQ(LayoutText(font, "ab", 1).lines.size(), 2u);
 }

@@ -9,6 +9,7 @@
 #include "host/render/TtfTextMeasurer.h"
 #include "ui/localization/LanguageHelper.h"
 #include "ShellFixture.h"
+#include "ui/support/TextChecks.h"
 
 namespace orbilan::test {
 namespace {
@@ -36,8 +37,9 @@ protected:
         app->Canvas().GetElement().GetComponentsInChildren(texts, false);
         std::vector<std::string> out;
         for (host::Text* t : texts) {
-            if (t->GetText().empty() || t->Fits()) continue;
-            out.push_back(t->GetElement().PathFrom(&app->Canvas().GetElement()) + ": " + t->GetText());
+            const std::string fault = t->GetText().empty() ? std::string() : test::TextLayoutFault(*t);
+            if (fault.empty()) continue;
+            out.push_back(t->GetElement().PathFrom(&app->Canvas().GetElement()) + ": " + t->GetText() + " (" + fault + ")");
         }
         return out;
     }

@@ -84,24 +84,37 @@ TEST(TextTest, FitsTellsWhetherTheWrappedTextHoldsInItsRectangle) {
     Element& e = Place(d.scene.Root(), "Label", {0, 0, 100, 50});
     auto& text = e.AddComponent<Text>();
     text.fontSize = 20;
+    using Lines = std::vector<std::string>;
     struct Case {
         const char* text;
         bool wrap;
+        float padding;
         bool fits;
-        size_t lines;
+        Lines lines;
+        float size;  // drawn at
     } cases[] = {
-        {"hello world", true, true, 2},         // two lines of 5, 48 high
-        {"hello world again", true, false, 3},  // three lines, 72 high
-        {"hello world", false, false, 1},       // 110 wide on one line
-        {"héllo", false, true, 1},              // characters, not bytes
-        {"abcdefghijkl", true, true, 2},        // a long word breaks inside
+        {"hello world", true, 0, true, {"hello", "world"}, 20},  // two lines of 5, 48 high
+        {"hello world again", true, 0, false, {"hello", "world", "again"}, 20},  // 72 high
+        {"hello world", false, 0, false, {"hello world"}, 20},  // 110 wide on one line
+        {"héllo", false, 0, true, {"héllo"}, 20},                // characters, not bytes
+        // After a hyphen, never inside a word; the hyphen stays with the first part.
+        {"Rate-Verhältnis", true, 0, true, {"Rate-", "Verhältnis"}, 20},
+        {"a -5 b-", true, 0, true, {"a -5 b-"}, 20},  // no break at a leading or trailing hyphen
+        // A word wider than the line shrinks the text until it fits: 12 characters at 8.25 = 99.
+        {"Engagementra", true, 0, true, {"Engagementra"}, 16.5f},
+        // Padding narrows the width: 5 characters in 100 - 2 x 30 = 40 at the floor of 14 (7 each = 35).
+        {"Nouve", true, 30, true, {"Nouve"}, 16},
+        // Below the floor (0.7 x 20 = 14, 7 per character) only the last resort is left: cut between letters.
+        {"abcdefghijklmnopq", true, 0, true, {"abcdefghijklmn", "opq"}, 14},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         text.text = c.text;
         text.wrap = c.wrap;
+        text.padding = c.padding;
         EXPECT_EQ(text.Fits(), c.fits);
-        EXPECT_EQ(text.Measure().lines.size(), c.lines);
+        EXPECT_EQ(text.Measure().lines, c.lines);
+        EXPECT_FLOAT_EQ(text.FittedFontSize(), c.size);
     }
 }
 
