@@ -16,6 +16,7 @@
 
 #include "host/platform/FolderLock.h"
 #include "host/render/RenderTarget.h"
+#include "main/ChartCommand.h"
 #include "main/DemoRunner.h"
 #include "main/ExportCommand.h"
 #include "main/OrbilanApp.h"
@@ -30,6 +31,8 @@ void Usage() {
         "               [--data-dir DIR] [--size WxH] [--language CODE] [--verbose] [--version]\n"
         "       orbilan export [--data-dir DIR] [--account ID|NAME] [--format csv|json] [--out DIR]\n"
         "       orbilan export --list [--data-dir DIR]\n"
+        "       orbilan chart [--data-dir DIR] [--account ID|NAME] [--range 30d|90d|1y|all] [--out FILE.png]\n"
+        "               [--size WxH] [--language CODE]\n"
         "       orbilan run --user NAME [--origin URL] [--data-dir DIR] [--language CODE] [--verbose]\n"
         "               (the password from ORBILAN_PASSWORD or the first line of standard input)\n"
         "  --demo           start the service simulator with the demo scenario and use it\n"
@@ -59,6 +62,11 @@ std::vector<std::string> ToolArguments(int argc, char** argv, bool& verbose) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "chart") {
+        bool verbose = false;
+        const std::vector<std::string> args = ToolArguments(argc, argv, verbose);
+        return orbilan::RunChartCommand(args, std::cout, std::cerr);
+    }
     if (argc > 1 && (std::string(argv[1]) == "export" || std::string(argv[1]) == "run")) {
         bool verbose = false;
         const std::vector<std::string> args = ToolArguments(argc, argv, verbose);

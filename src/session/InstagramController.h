@@ -63,6 +63,8 @@ public:
     InstagramController& operator=(const InstagramController&) = delete;
 
     const host::IClock& Clock() const { return clock_; }
+    // The private data folder the session stores in.
+    const host::DataDir& DataDirectory() const { return dataDir_; }
 
     // The next sign-in talks to this service (the demo points it at the simulator).
     void SetServiceConfig(ServiceConfig config) { config_ = std::move(config); }

@@ -2,6 +2,7 @@
 
 #include "host/templates/ControllerRegistry.h"
 #include "ui/dashboard/DashboardControllers.h"
+#include "ui/growth/GrowthController.h"
 #include "ui/lists/AccountListController.h"
 #include "ui/localization/LocalizationRegistry.h"
 #include "ui/profile/ProfileControllers.h"
@@ -62,6 +63,7 @@ void RegisterAppControllers(host::ControllerRegistry& registry) {
              &RegisterViewerListControllers,
              &SearchController::Register,
              &RateAppController::Register,
+             &GrowthController::Register,
          })
         registerTypes(registry);
 }

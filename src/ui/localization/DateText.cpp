@@ -1,5 +1,6 @@
 #include "ui/localization/DateText.h"
 
+#include <algorithm>
 #include <array>
 #include <ctime>
 
@@ -39,15 +40,26 @@ const DateStyle& StyleOf(std::string_view language) {
 
 }  // namespace
 
+std::string_view ShortMonthName(unsigned month, std::string_view language) {
+    return StyleOf(language).months[(std::clamp(month, 1u, 12u) - 1)];
+}
+
+std::string DayMonthText(unsigned day, unsigned month, std::string_view language) {
+    const DateStyle& style = StyleOf(language);
+    std::string text = std::to_string(day);
+    if (style.dayWithPoint) text += '.';
+    text += ' ';
+    text += ShortMonthName(month, language);
+    return text;
+}
+
 std::string LocalDateText(std::chrono::system_clock::time_point moment, std::string_view language) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(moment);
     std::tm local{};
     if (!localtime_r(&seconds, &local)) return {};
     const DateStyle& style = StyleOf(language);
-    std::string text = std::to_string(local.tm_mday);
-    if (style.dayWithPoint) text += '.';
-    text += ' ';
-    text += style.months[static_cast<size_t>(local.tm_mon)];
+    std::string text = DayMonthText(static_cast<unsigned>(local.tm_mday), static_cast<unsigned>(local.tm_mon + 1),
+                                    style.language);
     text += ' ';
     text += std::to_string(local.tm_year + 1900);
     return text;

@@ -40,7 +40,8 @@ void UserController::Register(host::ControllerRegistry& registry) {
         .Field("followerRatioNumberText", &UserController::followerRatioNumberText)
         .Field("scrollRect", &UserController::scrollRect)
         .Field("gridTransform", &UserController::gridTransform)
-        .Method("ClickOpenPopUp", &UserController::ClickOpenPopUp);
+        .Method("ClickOpenPopUp", &UserController::ClickOpenPopUp)
+        .Method("ClickGrowth", &UserController::ClickGrowth);
 }
 
 void UserController::Start() {
@@ -54,6 +55,8 @@ void UserController::Start() {
 }
 
 void UserController::ClickOpenPopUp(const std::string& name) { CanvasController::Of(*this).OpenPopUp(name); }
+
+void UserController::ClickGrowth() { CanvasController::Of(*this).PushNextBodyUI("GrowthUI"); }
 
 bool UserController::GridAtBottom() const {
     return !scrollRect || scrollRect->IsAtEnd() || scrollRect->VerticalNormalizedPosition() <= 0.0f;

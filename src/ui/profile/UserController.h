@@ -44,6 +44,8 @@ public:
 
     void Start() override;
     void ClickOpenPopUp(const std::string& name);
+    // Opens "GrowthUI".
+    void ClickGrowth();
 
     size_t PostsShown() const { return grid_.Count(); }
     const PostGrid& Grid() const { return grid_; }
