@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <filesystem>
 #include <optional>
 
@@ -19,6 +20,7 @@
 #include "host/scene/Text.h"
 #include "host/templates/Theme.h"
 #include "session/StoredAccounts.h"
+#include "session/timeline/AccountTimeline.h"
 #include "ui/AppTheme.h"
 #include "ui/growth/GrowthCharts.h"
 #include "ui/growth/GrowthRuns.h"
@@ -99,25 +101,44 @@ std::optional<Options> Parse(std::span<const std::string> args, std::ostream& er
     return options;
 }
 
-// The account to draw: the one named, or the only one stored.
+// The accounts with stored runs, named where the folder knows their names.
+std::vector<StoredAccount> AccountsWithRuns(const std::string& dataDir) {
+    const std::map<int64_t, std::string> names = KnownAccountNames(dataDir);
+    std::vector<StoredAccount> accounts;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(dataDir, error)) {
+        const std::string file = entry.path().filename().string();
+        const size_t digits = file.find_first_not_of("0123456789");
+        if (digits == 0 || digits == std::string::npos) continue;
+        int64_t id = 0;
+        if (std::from_chars(file.data(), file.data() + digits, id).ec != std::errc{}) continue;
+        host::Log quiet;
+        if (entry.path() != fs::path(AccountTimeline(dataDir, id, quiet).RunsPath())) continue;
+        StoredAccount account{id, {}, {}};
+        if (auto it = names.find(id); it != names.end()) account.username = it->second;
+        accounts.push_back(std::move(account));
+    }
+    std::sort(accounts.begin(), accounts.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    return accounts;
+}
+
+// The account to draw: the one named, or the only one with runs.
 std::optional<StoredAccount> ChooseAccount(const std::vector<StoredAccount>& accounts,
                                            const std::optional<std::string>& wanted, std::ostream& err) {
     if (wanted) {
         for (const StoredAccount& a : accounts) {
             if (std::to_string(a.id) == *wanted || (a.username && *a.username == *wanted)) return a;
         }
-        int64_t id = 0;
-        const auto parsed = std::from_chars(wanted->data(), wanted->data() + wanted->size(), id);
-        if (parsed.ec == std::errc{} && parsed.ptr == wanted->data() + wanted->size()) return StoredAccount{id, {}, {}};
-        err << "orbilan chart: no account " << *wanted << " is stored here\n";
+        err << "orbilan chart: no runs of " << *wanted << " are stored here\n";
         return std::nullopt;
     }
     if (accounts.size() == 1) return accounts.front();
     if (accounts.empty()) {
-        err << "orbilan chart: no account is stored here\n";
+        err << "orbilan chart: no stored runs here (each `orbilan run` or refresh in the app adds one)\n";
     } else {
-        err << "orbilan chart: several accounts are stored here; name one with --account ID|NAME "
-               "(orbilan export --list names them)\n";
+        err << "orbilan chart: runs of several accounts are stored here; name one with --account ID|NAME:";
+        for (const StoredAccount& a : accounts) err << " " << a.username.value_or(std::to_string(a.id));
+        err << "\n";
     }
     return std::nullopt;
 }
@@ -185,7 +206,7 @@ int RunChartCommand(std::span<const std::string> args, std::ostream& out, std::o
         err << "orbilan chart: no data folder at " << dataDir << " (name one with --data-dir)\n";
         return 1;
     }
-    const std::optional<StoredAccount> account = ChooseAccount(FindStoredAccounts(dataDir), options->account, err);
+    const std::optional<StoredAccount> account = ChooseAccount(AccountsWithRuns(dataDir), options->account, err);
     if (!account) return 1;
     host::Log log;
     const std::vector<GrowthRun> runs = StoredGrowthRuns(dataDir, account->id, log);

@@ -130,6 +130,10 @@ std::vector<StoredAccount> FindStoredAccounts(const std::string& dataFolder) {
     return accounts;
 }
 
+std::map<int64_t, std::string> KnownAccountNames(const std::string& dataFolder) {
+    return KnownNames(dataFolder, ReadIndex(dataFolder));
+}
+
 void RememberAccount(const std::string& dataFolder, const User& account, host::Log& log) {
     if (!account.Username) return;
     const nlohmann::json entry = {{"id", account.Id}, {"username", *account.Username}};

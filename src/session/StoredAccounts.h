@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ struct StoredAccount {
 
 // Sorted by id; files that are no list file (the log, preferences, files moved aside) are left out.
 std::vector<StoredAccount> FindStoredAccounts(const std::string& dataFolder);
+
+// Every account the folder names (its index and the accounts' own name files), by id.
+std::map<int64_t, std::string> KnownAccountNames(const std::string& dataFolder);
 
 // Records the signed-in account's id and user name in its own name file and in the folder's index. An index that
 // does not read is moved aside with a warning and rebuilt from the name files. A failed write is logged as a

@@ -14,8 +14,11 @@ constexpr float MITRE_LIMIT = 2.0f;
 // Longest straight piece of a line, in pixels.
 constexpr float MAX_SEGMENT = 16.0f;
 
+// On whole pixels: SDL's software renderer leaves gaps between triangles that meet at fractional positions,
+// and the fading edges already smooth what the rounding moves.
 SDL_Vertex Vertex(float x, float y, Rgba8 color, uint8_t alpha) {
-    return SDL_Vertex{SDL_FPoint{x, y}, SDL_Color{color.r, color.g, color.b, alpha}, SDL_FPoint{0, 0}};
+    return SDL_Vertex{SDL_FPoint{std::round(x), std::round(y)}, SDL_Color{color.r, color.g, color.b, alpha},
+                      SDL_FPoint{0, 0}};
 }
 
 SDL_FPoint Normalised(float x, float y) {
@@ -96,8 +99,8 @@ void AppendStroke(ShapeMesh& mesh, std::span<const SDL_FPoint> input, float widt
         const int b = a + 4;
         // Three bands: the fading edge, the core, the other fading edge.
         for (int band = 0; band < 3; ++band) {
-            mesh.indices.insert(mesh.indices.end(), {a + band, a + band + 1, b + band, a + band + 1, b + band + 1,
-                                                     b + band});
+            mesh.indices.insert(mesh.indices.end(), {a + band, a + band + 1, b + band, b + band, a + band + 1,
+                                                     b + band + 1});
         }
     }
     Include(mesh, base);
