@@ -23,7 +23,10 @@ void RegisterDashboardControllers(host::ControllerRegistry& registry) {
         .Method("ClickUser", &AnalysisController::ClickUser)
         .Method("ClickGlassImagen", &AnalysisController::ClickGlassImagen)
         .Method("ClickSettingsImage", &AnalysisController::ClickSettingsImage);
-    registry.Register<ListItemButton>("ListItemButton").Method("Click", &ListItemButton::Click);
+    registry.Register<ListItemButton>("ListItemButton")
+        .Field("opens", &ListItemButton::opens)
+        .Method("Click", &ListItemButton::Click)
+        .Method("Open", &ListItemButton::Open);
 }
 
 }  // namespace orbilan

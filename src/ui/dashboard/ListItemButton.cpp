@@ -65,4 +65,8 @@ void ListItemButton::Click(const std::string& name) {
     canvas.PushNextBodyUI(name);
 }
 
+void ListItemButton::Open() {
+    if (!opens.empty()) Click(opens);
+}
+
 }  // namespace orbilan

@@ -28,6 +28,10 @@ public:
     const std::string& GetPointText() const;
     // Opens the screen `name`; the active-stories entry without a count opens "ToastUI" instead.
     void Click(const std::string& name);
+    // Click(opens); nothing for an entry whose screen binds its own clicks.
+    void Open();
+
+    std::string opens;
 
 private:
     // Items under a hidden tab get their Awake only when the tab is first shown, long after the dashboard has
