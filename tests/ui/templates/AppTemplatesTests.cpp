@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,22 +52,63 @@ TEST(AppTemplates, EveryTemplateBuildsWithTheAppsTypesAndTheme) {
     EXPECT_GT(built, 30u);  // the walk found the screens, not an empty folder
 }
 
-// Colours are the theme's: a template names them ("@accent"), so the look changes in one place.
-TEST(AppTemplates, NoTemplateWritesAColourOfItsOwn) {
+// Every object in a template's source.
+template <typename Visit>
+void EachObject(const nlohmann::json& source, Visit visit) {
+    std::vector<const nlohmann::json*> todo{&source};
+    while (!todo.empty()) {
+        const nlohmann::json& v = *todo.back();
+        todo.pop_back();
+        if (v.is_object()) visit(v);
+        if (v.is_structured())
+            for (const auto& child : v) todo.push_back(&child);
+    }
+}
+
+nlohmann::json Source(const std::string& path) {
+    std::ifstream in(TestResources::App() / (path + ".json"));
+    return nlohmann::json::parse(in);
+}
+
+// Colours and font sizes are the theme's: a template names them ("@accent", "@body"), so the look changes in one
+// place.
+TEST(AppTemplates, NoTemplateWritesAColourOrAFontSizeOfItsOwn) {
     for (const auto& path : TemplatesIn(TestResources::App())) {
-        std::ifstream in(TestResources::App() / (path + ".json"));
-        const nlohmann::json source = nlohmann::json::parse(in);
-        std::vector<const nlohmann::json*> todo{&source};
-        while (!todo.empty()) {
-            const nlohmann::json& v = *todo.back();
-            todo.pop_back();
-            if (v.is_object() && v.contains("color") && v["color"].is_string()) {
+        EachObject(Source(path), [&](const nlohmann::json& v) {
+            if (v.contains("color") && v["color"].is_string()) {
                 EXPECT_EQ(v["color"].get<std::string>().rfind('#', 0), std::string::npos) << path << ": " << v.dump();
             }
-            if (v.is_structured())
-                for (const auto& child : v) todo.push_back(&child);
-        }
+            if (v.contains("fontSize")) {
+                const nlohmann::json& size = v["fontSize"];
+                EXPECT_TRUE(size.is_string() && size.get<std::string>().rfind('@', 0) == 0) << path << ": " << v.dump();
+            }
+        });
     }
+}
+
+// A part nothing instances is a copy waiting to drift: every part has a template (or the code) that uses it.
+TEST(AppTemplates, EveryPartHasAUser) {
+    std::set<std::string> used;
+    for (const auto& path : TemplatesIn(TestResources::App())) {
+        EachObject(Source(path), [&](const nlohmann::json& v) {
+            for (const auto& item : v) {
+                if (item.is_string() && item.get<std::string>() != path) used.insert(item.get<std::string>());
+            }
+        });
+    }
+    std::string code;
+    for (const auto& entry : fs::recursive_directory_iterator(TestResources::App() / ".." / "src")) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path());
+        code.append(std::istreambuf_iterator<char>(in), {});
+    }
+    size_t parts = 0;
+    for (const auto& path : TemplatesIn(TestResources::App())) {
+        if (path.rfind("UIPrefabs/Parts/", 0) != 0) continue;
+        ++parts;
+        EXPECT_TRUE(used.contains(path) || code.find('"' + path + '"') != std::string::npos) << path << " has no user";
+    }
+    EXPECT_GT(parts, 10u);  // the walk found the parts
 }
 
 // The check above must see what a user would hit: a copy of a screen with one misspelled name fails it, named.
