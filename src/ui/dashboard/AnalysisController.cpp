@@ -238,7 +238,8 @@ void AnalysisController::ClickSettingsImage() { CanvasController::Of(*this).Push
 std::vector<std::string> AnalysisController::DescribeCounts() const {
     std::vector<std::string> lines;
     auto describe = [&lines](const char* caption, const ListItemButton* item) {
-        if (item) lines.push_back(std::string(caption) + ": " + item->GetPointText());
+        if (!item) return;
+        if (auto line = item->DescribeCount(caption)) lines.push_back(std::move(*line));
     };
     for (int i = 0; i < static_cast<int>(std::size(ANALYSIS_CAPTIONS)); ++i)
         describe(ANALYSIS_CAPTIONS[i], GetAnalysisItem(i));

@@ -70,7 +70,8 @@ public:
     ListItemButton* GetAnalysisItem(int index) const;
     ListItemButton* GetEngagementItem(int index) const;
 
-    // One line per entry that carries a count, "<English caption>: <text it shows>", in tab order.
+    // One line per entry that carries a count, "<English caption>: <text it shows>" (0 for none), in tab order;
+    // an entry not filled yet has no line.
     std::vector<std::string> DescribeCounts() const;
 
 private:

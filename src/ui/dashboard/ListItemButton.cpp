@@ -49,6 +49,12 @@ bool ListItemButton::PointIsVisible() const {
 void ListItemButton::SetPointValue(std::int32_t value) {
     Resolve();
     if (pointText) pointText->SetText(value == 0 ? std::string{} : UtilTools::IntToStrigChar3(value));
+    value_ = value;
+}
+
+std::optional<std::string> ListItemButton::DescribeCount(const std::string& caption) const {
+    if (!value_) return std::nullopt;
+    return caption + ": " + (*value_ == 0 ? std::string("0") : GetPointText());
 }
 
 const std::string& ListItemButton::GetPointText() const {

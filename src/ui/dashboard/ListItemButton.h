@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "host/scene/Behaviour.h"
@@ -26,6 +27,8 @@ public:
     // "" for 0, else the short format ("7", "5K", "+9K", "2M").
     void SetPointValue(std::int32_t value);
     const std::string& GetPointText() const;
+    // "caption: count" as a reader of the console wants it, 0 written out; none before a count was set.
+    std::optional<std::string> DescribeCount(const std::string& caption) const;
     // Opens the screen `name`; the active-stories entry without a count opens "ToastUI" instead.
     void Click(const std::string& name);
     // Click(opens); nothing for an entry whose screen binds its own clicks.
@@ -41,6 +44,7 @@ private:
     mutable host::Image* pointImage = nullptr;
     mutable host::Text* pointText = nullptr;
     mutable bool resolved = false;
+    std::optional<std::int32_t> value_;
 };
 
 }  // namespace orbilan

@@ -115,11 +115,15 @@ void MyStoriesController::LoadStoriesViewers() {
 
 std::vector<std::string> MyStoriesController::DescribeEntries() const {
     std::vector<std::string> lines;
-    for (ListItemButton* item : listStoriesItems) {
+    // The two rankings carry no count of their own.
+    for (Entry entry : {HIDDEN_VIEWERS, VIEWERS_NOT_FOLLOWED}) {
+        ListItemButton* item = static_cast<size_t>(entry) < listStoriesItems.size() ? listStoriesItems[entry] : nullptr;
         if (!item) continue;
         host::Element* caption = item->GetElement().Find("Caption");
         host::Text* text = caption ? caption->GetComponent<host::Text>() : nullptr;
-        lines.push_back((text ? text->GetText() : item->GetElement().Name()) + ": " + item->GetPointText());
+        if (auto line = item->DescribeCount(text ? text->GetText() : item->GetElement().Name())) {
+            lines.push_back(std::move(*line));
+        }
     }
     return lines;
 }

@@ -56,7 +56,7 @@ public:
 
     // The analysis of this opening has ended (tests and the demo wait for it).
     bool AnalysisDone() const { return analysisDone_; }
-    // "Caption: value" of the four entries, as they show.
+    // "Caption: count" of the two entries that count viewers, once counted.
     std::vector<std::string> DescribeEntries() const;
     // The stories the strip shows, in its order.
     const StoryItemDDList& Strip() const { return strip_; }

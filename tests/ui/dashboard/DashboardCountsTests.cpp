@@ -224,20 +224,23 @@ TEST(DashboardDescribeTest, OneLinePerCountedEntryWithTheEnglishCaptionAndTheSho
     dashboard.ClickTab(0);
     app.Frame();
 
+    // The screen shows no count for 0; the console says 0.
     auto caption = [](ListItemButton* item) { return item->GetElement().Find("Caption")->GetComponent<host::Text>()->GetText(); };
+    auto shown = [](ListItemButton* item) { return item->GetPointText().empty() ? std::string("0") : item->GetPointText(); };
     std::vector<std::string> expected;
     for (int i = 0; i < 7; ++i) {
         ListItemButton* item = dashboard.GetAnalysisItem(i);
-        expected.push_back(caption(item) + ": " + item->GetPointText());
+        expected.push_back(caption(item) + ": " + shown(item));
     }
     for (int i : {A::NEW_FOLLOWERS, A::SECRET_ADMIRERS}) {
         ListItemButton* item = dashboard.GetEngagementItem(i);
-        expected.push_back(caption(item) + ": " + item->GetPointText());
+        expected.push_back(caption(item) + ": " + shown(item));
     }
     const std::vector<std::string> lines = dashboard.DescribeCounts();
     EXPECT_EQ(lines, expected);
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[A::LOST_FOLLOWERS], "Lost followers: 12");
+    EXPECT_EQ(lines[A::BLOCKED_YOU], "Who blocked you: 0");
     EXPECT_EQ(lines[8], "Secret admirers: 3");
 }
 
