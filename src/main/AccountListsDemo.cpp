@@ -6,6 +6,7 @@
 #include "host/scene/Element.h"
 #include "host/scene/InputField.h"
 #include "host/scene/RecyclingListView.h"
+#include "host/scene/Text.h"
 #include "main/OrbilanApp.h"
 #include "session/InstagramController.h"
 #include "ui/dashboard/AnalysisController.h"
@@ -40,8 +41,17 @@ public:
 
     bool Run() {
         bool ok = true;
-        for (const Entry& entry : ENTRIES) ok = Visit(entry) && ok;
+        for (const Entry& entry : ENTRIES) ok = Visit(entry, "") && ok;
         return Search() && ok;
+    }
+
+    bool RunChanged(const std::string& suffix) {
+        bool ok = true;
+        for (const Entry& entry : ENTRIES) {
+            if (!entry.engagement && (entry.index == A::LOST_FOLLOWERS || entry.index == A::BLOCKED_YOU))
+                ok = Visit(entry, suffix) && ok;
+        }
+        return ok;
     }
 
 private:
@@ -60,11 +70,22 @@ private:
         ListItemButton* item =
             entry.engagement ? dashboard->GetEngagementItem(entry.index) : dashboard->GetAnalysisItem(entry.index);
         if (!item) {
-            std::fprintf(stderr, "demo: the dashboard has no entry for %s\n", entry.screen);
+            std::fprintf(stderr, "demo: the dashboard has no entry for %s\n", Caption(entry).c_str());
             return false;
         }
         app_.Tap(item->GetElement());
         return tools_.wait("the list screen", [&] { return TopName() == entry.screen; });
+    }
+
+    // The entry's caption as the dashboard shows it.
+    std::string Caption(const Entry& entry) {
+        AnalysisController* dashboard = Dashboard();
+        ListItemButton* item = !dashboard         ? nullptr
+                               : entry.engagement ? dashboard->GetEngagementItem(entry.index)
+                                                  : dashboard->GetAnalysisItem(entry.index);
+        host::Element* caption = item ? item->GetElement().Find("Caption") : nullptr;
+        auto* text = caption ? caption->GetComponent<host::Text>() : nullptr;
+        return text && !text->GetText().empty() ? text->GetText() : std::string("a list");
     }
 
     std::string TopName() {
@@ -72,21 +93,22 @@ private:
         return top ? top->Name() : std::string();
     }
 
-    bool Visit(const Entry& entry) {
+    bool Visit(const Entry& entry, const std::string& suffix) {
         if (!OpenFromDashboard(entry)) return false;
+        // Read once its tab has been shown: a hidden tab's captions are filled in only then.
+        const std::string caption = Caption(entry);
         auto* screen = Canvas().GetCurrentNextBodyUI()->GetComponent<AccountListController>();
         for (int i = 0; i < 30; ++i) app_.Step();
         if (screen && screen->ScrollRect() && screen->IsFullList()) {
             screen->ScrollRect()->SetVerticalNormalizedPosition(0.0f);
             for (int i = 0; i < 10; ++i) app_.Step();
-            std::printf("demo: %s lists %zu accounts, %zu shown after one scroll to the bottom\n", entry.screen,
+            std::printf("demo: %s: %zu accounts, %zu shown after one scroll to the bottom\n", caption.c_str(),
                         screen->Snapshot().batches.Size(), screen->ScrollRect()->Count());
         } else {
-            std::printf("demo: %s is empty\n", entry.screen);
+            std::printf("demo: %s: none\n", caption.c_str());
         }
-        tools_.shot(entry.screen);
-        app_.Back();
-        return tools_.wait("the list screen to close", [&] { return Canvas().NextBodiesCount() == 0; });
+        tools_.shot(entry.screen + suffix);
+        return tools_.back();
     }
 
     bool Search() {
@@ -106,7 +128,7 @@ private:
         }
         const bool found = tools_.wait("the search", [&] { return !screen->SearchInFlight(); });
         for (int i = 0; i < 60; ++i) app_.Step();
-        std::printf("demo: SearchUI shows %zu accounts for \"%s\"\n", screen->Results().size(), name.c_str());
+        std::printf("demo: a search for \"%s\" finds %zu accounts\n", name.c_str(), screen->Results().size());
         tools_.shot("SearchUI");
         app_.Back();
         return found && tools_.wait("the search screen to close", [&] { return Canvas().NextBodiesCount() == 0; });
@@ -119,6 +141,10 @@ private:
 }  // namespace
 
 bool RunAccountListsDemo(OrbilanApp& app, const DemoTools& tools) { return AccountListsDemo(app, tools).Run(); }
+
+bool RunChangedListsDemo(OrbilanApp& app, const DemoTools& tools, const std::string& suffix) {
+    return AccountListsDemo(app, tools).RunChanged(suffix);
+}
 
 void CloseRatePrompt(OrbilanApp& app, const DemoTools& tools) {
     host::Element* popUp = app.Canvas().GetCurrentPopUp();

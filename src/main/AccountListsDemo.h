@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "main/ProfileDemo.h"
 
 namespace orbilan {
@@ -11,6 +13,9 @@ class OrbilanApp;
 // themselves. Then "SearchUI" from the dashboard's magnifier with a follower's name typed. True when every
 // step was reached.
 bool RunAccountListsDemo(OrbilanApp& app, const DemoTools& tools);
+
+// The lost-followers and blocked-you lists again, which only a later run fills; shots named with `suffix`.
+bool RunChangedListsDemo(OrbilanApp& app, const DemoTools& tools, const std::string& suffix);
 
 // Closes the rate prompt with the back key when it is open, after a shot of it ("RatePopUp.png").
 void CloseRatePrompt(OrbilanApp& app, const DemoTools& tools);

@@ -29,8 +29,8 @@ namespace orbilan {
 namespace {
 
 // Engine time the demo gives the app to reach an outcome. The app never waits forever by itself (every request
-// times out, every retry gives up), so this only ends a demo whose app has stopped answering.
-constexpr double OUTCOME_SECONDS = 30 * 60.0;
+// times out, every retry gives up), so this only ends a wait whose app has stopped answering.
+constexpr double OUTCOME_SECONDS = 5 * 60.0;
 constexpr double FRAME_SECONDS = 1.0 / 60.0;
 
 LoginInstagramController* OpenForm(OrbilanApp& app) {
@@ -63,6 +63,7 @@ public:
             }
             if (app_.GetEngine().Time() - start > OUTCOME_SECONDS) {
                 std::fprintf(stderr, "demo: gave up waiting for %s\n", what);
+                stalled_ = true;
                 return false;
             }
             double delta = FRAME_SECONDS;
@@ -81,6 +82,7 @@ public:
     bool SkipTime(const char* what, const std::function<bool()>& done) {
         if (app_.StepUntil(done, 0.5, static_cast<int>(OUTCOME_SECONDS / 0.5))) return true;
         std::fprintf(stderr, "demo: gave up waiting for %s\n", what);
+        stalled_ = true;
         return false;
     }
 
@@ -90,7 +92,8 @@ public:
         std::string error;
         const auto file = shots_ / (name + ".png");
         if (app_.SaveScreenshot(file, &error)) {
-            std::printf("demo: saved %s\n", file.string().c_str());
+            ++shotsSaved_;
+            std::printf("demo: saved %s\n", file.filename().string().c_str());
         } else {
             std::fprintf(stderr, "demo: could not save %s: %s\n", file.string().c_str(), error.c_str());
         }
@@ -106,12 +109,27 @@ public:
         return app_.Tap(*e);
     }
 
+    // Back from the stacked screens to the body. Back closes an error pop-up first, and a screen whose requests
+    // keep failing may open one again before it is left: each is shot, closed, and back pressed again.
+    bool CloseStacked() {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            ShootAndClosePopUp();
+            if (app_.Canvas().NextBodiesCount() == 0) return true;
+            app_.Back();
+            if (!Wait("the screen to close", [&] {
+                    return app_.Canvas().NextBodiesCount() == 0 || !PopUpName().empty();
+                })) {
+                return false;
+            }
+        }
+        return app_.Canvas().NextBodiesCount() == 0;
+    }
+
     // Pushes a stacked screen the way its button would, shoots it, and goes back.
     void Visit(const std::string& name) {
         app_.Canvas().PushNextBodyUI(name);
         Shot(name);
-        app_.Back();
-        Wait("the screen to close", [&] { return app_.Canvas().NextBodiesCount() == 0; });
+        CloseStacked();
     }
 
     // Footer tab 1: waits for the opening's analysis, prints the four entries, shoots the screen and each
@@ -140,8 +158,7 @@ public:
     void VisitRecentViewers(const std::string& shot) {
         app_.Canvas().PushNextBodyUI("RecentStoryViewersUI");
         Shot(shot);
-        app_.Back();
-        Wait("the screen to close", [&] { return app_.Canvas().NextBodiesCount() == 0; });
+        CloseStacked();
     }
 
     // "ActiveStoryUI" on each tab, then the second story with a name typed into the filter; "StoriesUI"
@@ -160,7 +177,10 @@ public:
             app_.Step();
             TapPath(screen, "Content/TabStrip/Tabs/Tab" + std::to_string(tab));
             for (int i = 0; i < 3; ++i) app_.Step();
-            std::printf("demo: ActiveStoryUI tab %d lists %zu accounts\n", tab, active()->ShownAccounts().size());
+            host::Element* tabElement = screen.Find("Content/TabStrip/Tabs/Tab" + std::to_string(tab));
+            auto* caption = tabElement ? tabElement->GetComponentInChildren<host::Text>() : nullptr;
+            std::printf("demo: active stories, tab \"%s\": %zu accounts\n", caption ? caption->GetText().c_str() : "",
+                        active()->ShownAccounts().size());
         }
         Shot("ActiveStoryUI");
         if (auto* selector = screen.Find("Content/Selector")) {
@@ -172,13 +192,12 @@ public:
             if (auto* field = filter->GetComponent<host::InputField>(); field && !shown.empty()) {
                 const std::string name = shown.front()->Username.value_or("").substr(0, 4);
                 field->SetText(name);
-                std::printf("demo: ActiveStoryUI second story filtered by \"%s\": %zu of %zu accounts\n", name.c_str(),
+                std::printf("demo: active stories, the second story filtered by \"%s\": %zu of %zu accounts\n", name.c_str(),
                             active()->ShownAccounts().size(), shown.size());
             }
         }
         Shot("ActiveStoryUI-filtered");
-        app_.Back();
-        Wait("the screen to close", [&] { return app_.Canvas().NextBodiesCount() == 0; });
+        CloseStacked();
 
         host::Element& canvas = app_.Canvas().GetElement();
         TapPath(canvas, "Main/Footer/Tab2");
@@ -196,7 +215,7 @@ public:
             app_.Step();
             if (!Wait("a tray page", settled)) return false;
         }
-        std::printf("demo: StoriesUI shows %zu reels\n", tray() ? tray()->TileCount() : size_t{0});
+        std::printf("demo: the story tray shows %zu reels\n", tray() ? tray()->TileCount() : size_t{0});
         Shot("StoriesUI");
         TapPath(canvas, "Main/Footer/Tab0");
         return Wait("the dashboard", [&] { return BodyName(app_) == "AnalysisUI"; });
@@ -236,12 +255,14 @@ public:
         PrintCounts();
         Shot("AnalysisUI-refreshed");
         ShootAndClosePopUp();
-        return finished && VisitMyStories("MyStoriesUI-refreshed", false);
+        // The lists that the first run leaves empty have rows now.
+        return finished && VisitMyStories("MyStoriesUI-refreshed", false) &&
+               RunChangedListsDemo(app_, Tools(), "-refreshed");
     }
 
     DemoTools Tools() {
         return {[this](const char* what, const std::function<bool()>& done) { return Wait(what, done); },
-                [this](const std::string& name) { Shot(name); }};
+                [this](const std::string& name) { Shot(name); }, [this] { return CloseStacked(); }};
     }
 
     std::string PopUpName() const {
@@ -264,11 +285,23 @@ public:
         app_.Canvas().ClosePopUp();
     }
 
+    // The closing line: what was shown and where the screenshots are.
+    void Close(const std::string& outcome) const {
+        std::error_code error;
+        std::filesystem::path folder = std::filesystem::absolute(shots_, error);
+        if (error) folder = shots_;
+        std::printf("demo: %s; %d screenshots in %s\n", outcome.c_str(), shotsSaved_,
+                    folder.lexically_normal().string().c_str());
+    }
+    bool Stalled() const { return stalled_; }
+
     OrbilanApp& app_;
     std::filesystem::path shots_;
     DemoPacing pacing_;
     DemoShotWatch watch_;
     bool closingRatePrompt_ = false;
+    bool stalled_ = false;
+    int shotsSaved_ = 0;
 };
 
 }  // namespace
@@ -291,12 +324,16 @@ int RunHeadlessDemo(OrbilanApp& app, const DemoCredentials& credentials, const s
     Demo demo(app, shotsDir, pacing, std::move(watch));
     PrefillDemoCredentials(app, credentials);
 
-    if (!demo.Wait("the sign-in screen", [&] { return BodyName(app) == "LoginUI"; })) return 1;
+    auto stopped = [&](const char* where) {
+        demo.Close(std::string("stopped at ") + where + ": the app did not answer");
+        return 1;
+    };
+    if (!demo.Wait("the sign-in screen", [&] { return BodyName(app) == "LoginUI"; })) return stopped("the start");
     demo.Shot("LoginUI");
 
     host::Element* login = app.Canvas().GetCurrentBodyUI();
     demo.TapPath(*login, "Actions/LoginButton");
-    if (!demo.Wait("the sign-in form", [&] { return OpenForm(app) != nullptr; })) return 1;
+    if (!demo.Wait("the sign-in form", [&] { return OpenForm(app) != nullptr; })) return stopped("the sign-in");
     demo.Shot("LoginInstagramUI");
 
     // The sign-in ends on the dashboard, in the error pop-up, or back on the form with its message.
@@ -308,12 +345,13 @@ int RunHeadlessDemo(OrbilanApp& app, const DemoCredentials& credentials, const s
     if (!demo.Wait("the sign-in", [&] {
             return BodyName(app) == "AnalysisUI" || demo.PopUpName() == "ErrorUI" || refusedOnTheForm();
         })) {
-        return 1;
+        return stopped("the sign-in");
     }
     if (BodyName(app) != "AnalysisUI") {
         std::printf("demo: sign-in failed\n");
         demo.Shot("LoginInstagramUI-failed");
         demo.ShootAndClosePopUp();
+        demo.Close("the sign-in failed, so the demo ended there");
         return 1;
     }
     std::printf("demo: signed in; the analysis runs\n");
@@ -334,12 +372,22 @@ int RunHeadlessDemo(OrbilanApp& app, const DemoCredentials& credentials, const s
     const bool refreshed = lists && demo.RefreshAfterTheLock(indicator);
     if (refreshed) demo.VisitRecentViewers("RecentStoryViewersUI-refreshed");
 
-    const bool profiles = RunProfileDemo(
-        app, {[&](const char* what, const std::function<bool()>& done) { return demo.Wait(what, done); },
-              [&](const std::string& name) { demo.Shot(name); }});
+    RunProfileDemo(app, demo.Tools());
     demo.Visit("SettingsUI");
     demo.Visit("TermsConditionsUI");
-    return finished && refreshed && profiles ? 0 : 1;
+
+    std::string outcome;
+    if (!finished) {
+        outcome = "signed in, but the analysis run failed (ErrorUI.png says why); the profiles and settings were shown";
+    } else if (!refreshed) {
+        outcome = "signed in and analysed once (the second run did not finish); lists, stories, profiles and settings "
+                  "were shown";
+    } else {
+        outcome = "signed in, analysed twice, and went through the lists, stories, profiles and settings";
+    }
+    if (demo.Stalled()) outcome += " (a wait ran out: the app stopped answering)";
+    demo.Close(outcome);
+    return finished && !demo.Stalled() ? 0 : 1;
 }
 
 }  // namespace orbilan

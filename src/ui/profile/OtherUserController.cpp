@@ -267,6 +267,7 @@ void OtherUserController::ShowHistoryTexts(const std::string& username, const Hi
 
 void OtherUserController::ShowUnavailable() {
     // There is no profile to show: the loading ends and the screen says so, instead of waiting for back.
+    unavailable_ = true;
     CloseLoadingPopUp();
     DestroyPart(loading);
     if (userUnavailable) userUnavailable->SetActive(true);

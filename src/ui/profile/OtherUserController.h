@@ -74,6 +74,8 @@ public:
     void ClickOpenPopUp(const std::string& name);
 
     const std::optional<User>& GetUser() const { return user; }
+    // The account could not be fetched (not found, or the service failed): the screen says so.
+    bool IsUnavailable() const { return unavailable_; }
     const PostGrid& Grid() const { return grid_; }
     bool IsMoreAvailable() const { return pager_ && pager_->IsMoreAvailable(); }
     // Every page the account has is in the grid (or it has none to show).
@@ -100,6 +102,7 @@ private:
     PostGrid grid_;
     host::PictureTicket headerPicture_;
     bool started_ = false;
+    bool unavailable_ = false;
     std::optional<std::string> pendingUsername_;
 };
 

@@ -50,11 +50,11 @@ host::Routine PostsLikedMostLeastController::StartRoutineSteps() {
             co_await second;
         }
         CloseLoadingPopUp();
-        // What the last complete download brought is ranked below, with the error over it.
-        if (session.mediasFailed) session.ShowCannotDownloadPictures();
         host::NextFrame frame;
         co_await frame;
     }
+    // What the last complete download brought is ranked below, with the error over it.
+    if (session.mediasFailed) session.ShowCannotDownloadPictures();
     mediasMost.clear();
     mediasLeast.clear();
     if (session.medias.empty()) {

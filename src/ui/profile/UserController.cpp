@@ -73,14 +73,12 @@ host::Routine UserController::Statistics() {
     if (followerRatioNumberText) {
         followerRatioNumberText->SetText(FormatNumber(ProfileStatistics::FollowerRatio(followers, followings), 2, language));
     }
-    bool waited = false;
     while (session.medias.size() < static_cast<size_t>(DELTA_POST) && session.mediasState != MediasState::END) {
-        waited = true;
         host::WaitForSeconds second(1.0);
         co_await second;
     }
-    // The statistics and the grid go on with the posts there are.
-    if (waited && session.mediasFailed) session.ShowCannotDownloadPictures();
+    // The statistics and the grid go on with the posts there are, and say that the last download failed.
+    if (session.mediasState == MediasState::END && session.mediasFailed) session.ShowCannotDownloadPictures();
     // No posts keep the template's texts: there is nothing to average.
     if (const auto average = ProfileStatistics::AverageLikes(session.medias, DELTA_POST)) {
         if (engagementRateNumberText) {

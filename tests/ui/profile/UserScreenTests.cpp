@@ -81,8 +81,8 @@ TEST_F(UserScreenTest, AFirstDownloadStillRunningShowsTheRatioUntilItEnds) {
     EXPECT_EQ(ProfileHarness::Ids(screen.Grid().Posts()), ProfileHarness::Ids(fifty));
 }
 
-// The statistics wait for the download; one that gave up shows the posts there are and says it could not.
-// A screen opened after the failure, which waited for nothing, says nothing.
+// The statistics wait for the download; one that gave up shows the posts there are and says it could not, as a
+// screen opened after the failure does, until a download completes.
 TEST_F(UserScreenTest, ADownloadThatGaveUpEndsTheWaitWithThePictureError) {
     std::vector<Media> three;
     for (int i = 0; i < 3; ++i) three.push_back(Post(i, 40));
@@ -100,6 +100,13 @@ TEST_F(UserScreenTest, ADownloadThatGaveUpEndsTheWaitWithThePictureError) {
     app.Canvas().ClosePopUp();
     app.Back();
     app.Settle();
+    Open(Profile(2000, 1000), three, MediasState::END);
+    EXPECT_EQ(app.PopUpName(), "ErrorUI");
+
+    app.Canvas().ClosePopUp();
+    app.Back();
+    app.Settle();
+    app.Session().mediasFailed = false;
     Open(Profile(2000, 1000), three, MediasState::END);
     EXPECT_EQ(app.PopUpName(), "");
 }
