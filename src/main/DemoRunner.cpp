@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "host/scene/Element.h"
@@ -336,16 +337,27 @@ int RunHeadlessDemo(OrbilanApp& app, const DemoCredentials& credentials, const s
     if (!demo.Wait("the sign-in form", [&] { return OpenForm(app) != nullptr; })) return stopped("the sign-in");
     demo.Shot("LoginInstagramUI");
 
-    // The sign-in ends on the dashboard, in the error pop-up, or back on the form with its message.
+    // The sign-in ends on the dashboard, in the error pop-up, back on the form with its message, or on the form
+    // asking for a step (a code) that a demo without a person cannot answer.
+    std::optional<SignInStep> step;
+    const int stepListener = app.Canvas().onSignInStep.AddListener([&step](const SignInStep& s) { step = s; });
     demo.TapPath(*app.Canvas().GetCurrentNextBodyUI(), "Content/Form/LoginButton");
     auto refusedOnTheForm = [&] {
         LoginInstagramController* form = OpenForm(app);
         return form && form->errorText && !form->errorText->GetText().empty() && demo.PopUpName().empty();
     };
-    if (!demo.Wait("the sign-in", [&] {
-            return BodyName(app) == "AnalysisUI" || demo.PopUpName() == "ErrorUI" || refusedOnTheForm();
-        })) {
-        return stopped("the sign-in");
+    const bool signInEnded = demo.Wait("the sign-in", [&] {
+        return BodyName(app) == "AnalysisUI" || demo.PopUpName() == "ErrorUI" || refusedOnTheForm() || step.has_value();
+    });
+    app.Canvas().onSignInStep.RemoveListener(stepListener);
+    if (!signInEnded) return stopped("the sign-in");
+    if (step && BodyName(app) != "AnalysisUI") {
+        const bool twoFactor = step->kind == SignInStep::Kind::TwoFactorCode;
+        std::printf("demo: the sign-in asks for %s\n", twoFactor ? "a two-factor code" : "a confirmation of the account");
+        demo.Shot("LoginInstagramUI-step");
+        demo.Close(std::string("the sign-in waits for ") + (twoFactor ? "a two-factor code" : "a confirmation") +
+                   ", which only a person can give (run it in a window), so the demo ended there");
+        return 1;
     }
     if (BodyName(app) != "AnalysisUI") {
         std::printf("demo: sign-in failed\n");

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "host/platform/Clock.h"
 #include "main/DemoRunner.h"
 #include "main/OrbilanApp.h"
@@ -81,8 +83,16 @@ TEST(HeadlessDemo, EveryShippedScenarioEndsWithAClosingLine) {
         SCOPED_TRACE(file.filename().string());
         const test::TempFolder shots("orbilan-demo-shots");
         const DemoRun run = RunDemo(sim::Scenario::FromFile(file.string()), shots.Path());
-        EXPECT_EQ(run.code, 0) << run.out << run.err;
         ExpectAToldEnd(run, shots.Path());
+        // An account that asks a person for a code, or to confirm it in the service's app, ends the demo at the
+        // sign-in, saying so.
+        const nlohmann::json account = nlohmann::json::parse(std::ifstream(file)).at("account");
+        if (account.contains("twoFactor") || account.contains("confirmation")) {
+            EXPECT_EQ(run.code, 1);
+            EXPECT_TRUE(run.Says("demo: the sign-in asks for ") || run.Says("demo: sign-in failed")) << run.out;
+            continue;
+        }
+        EXPECT_EQ(run.code, 0) << run.out << run.err;
         EXPECT_TRUE(fs::exists(shots / "TermsConditionsUI.png")) << "the demo went on to its last screen";
     }
 }
