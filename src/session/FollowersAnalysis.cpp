@@ -249,6 +249,11 @@ host::Task<void> InstagramController::RunAnalysis(std::shared_ptr<Instagram> cli
     newBlockedUsers = std::move(comparison.newBlockedUsers);
     secretAdmirers = std::move(comparison.secretAdmirers);
     newSecretAdmirers = comparison.newSecretAdmirers;
+    try {
+        RunPublished();
+    } catch (const std::exception& e) {
+        log_.Error(std::string("The account timeline could not be written: ") + e.what());
+    }
 
     Shell().LoadingFixed().ToNextStep();
     if (enableRateApp) enableRateApp();

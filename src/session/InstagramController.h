@@ -230,6 +230,8 @@ private:
     void KeepSession(const Instagram& client);
     host::Task<void> RunAnalysis(std::shared_ptr<Instagram> client, host::CancellationToken gone);
     void ShowRunFailure();
+    // Called once per published run, on the main thread, once every list of the run is in the fields.
+    void RunPublished();
     // Back to the values of a controller that never signed in: nothing of one account is seen by the next.
     void ForgetAccount();
     void StartMediasDownload();

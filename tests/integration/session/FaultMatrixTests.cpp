@@ -13,6 +13,7 @@
 #include "host/platform/Files.h"
 #include "session/DiskData.h"
 #include "session/StoredAccounts.h"
+#include "session/records/JournalCodec.h"
 
 namespace orbilan::sessiontest {
 namespace {
@@ -157,10 +158,19 @@ Files ReadAll(const host::testing::TempDir& dir) {
 const std::chrono::system_clock::time_point SAVE_MOMENT =
     std::chrono::system_clock::time_point{} + std::chrono::hours(24 * 365 * 57);
 
-// A history file as text, entry by entry, without the picture addresses: those name the simulator's port.
+// A history file as text, entry by entry, without the picture addresses: those name the simulator's port. The
+// timeline's files hold the moments of their runs, which a retried post download moves on: their size tells
+// whether a run was appended.
 std::string Canonical(const std::string& name, const std::vector<uint8_t>& bytes) {
+    // Its rows count the posts, which a failed post download leaves out, whatever the run.
+    if (name.ends_with("timeline_runs")) {
+        size_t segments = 0;
+        std::string problem;
+        journal::ReadSegments(bytes, [&](std::span<const uint8_t>) { ++segments; }, problem);
+        return std::to_string(segments) + " runs " + problem;
+    }
     if (name.find("profile_viewers") != std::string::npos || name.find("secret_admirers") != std::string::npos ||
-        name.find("stories") != std::string::npos) {
+        name.find("stories") != std::string::npos || name.find("timeline") != std::string::npos) {
         return std::to_string(bytes.size()) + " bytes";
     }
     std::string text;
