@@ -16,6 +16,7 @@
 #include "main/OrbilanApp.h"
 #include "main/ProfileDemo.h"
 #include "ui/dashboard/AnalysisController.h"
+#include "ui/growth/GrowthController.h"
 #include "ui/shell/CanvasController.h"
 #include "session/InstagramController.h"
 #include "session/SessionShell.h"
@@ -131,6 +132,18 @@ public:
         app_.Canvas().PushNextBodyUI(name);
         Shot(name);
         CloseStacked();
+    }
+
+    // "GrowthUI" as My profile's button opens it, with the runs stored so far.
+    void VisitGrowth() {
+        app_.Canvas().PushNextBodyUI("GrowthUI");
+        Wait("GrowthUI", [&] { return app_.Canvas().GetCurrentNextBodyUI() != nullptr; });
+        if (auto* screen = app_.Canvas().GetCurrentNextBodyUI()->GetComponent<GrowthController>()) {
+            std::printf("demo: GrowthUI draws %zu stored runs\n", screen->Runs().size());
+        }
+        Shot("GrowthUI");
+        app_.Back();
+        Wait("the screen to close", [&] { return app_.Canvas().NextBodiesCount() == 0; });
     }
 
     // Footer tab 1: waits for the opening's analysis, prints the four entries, shoots the screen and each
@@ -383,6 +396,7 @@ int RunHeadlessDemo(OrbilanApp& app, const DemoCredentials& credentials, const s
     const bool lists = current && RunAccountListsDemo(app, demo.Tools());
     const bool refreshed = lists && demo.RefreshAfterTheLock(indicator);
     if (refreshed) demo.VisitRecentViewers("RecentStoryViewersUI-refreshed");
+    if (refreshed) demo.VisitGrowth();
 
     RunProfileDemo(app, demo.Tools());
     demo.Visit("SettingsUI");

@@ -232,6 +232,8 @@ void AnalysisController::ClickGlassImagen() { CanvasController::Of(*this).PushNe
 
 void AnalysisController::ClickSettingsImage() { CanvasController::Of(*this).PushNextBodyUI("SettingsUI"); }
 
+void AnalysisController::ClickGrowth() { CanvasController::Of(*this).PushNextBodyUI("GrowthUI"); }
+
 // ---------------------------------------------------------------------------------------------------------
 // Demo report
 

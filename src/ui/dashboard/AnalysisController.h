@@ -65,6 +65,8 @@ public:
     void ClickUser();
     void ClickGlassImagen();
     void ClickSettingsImage();
+    // The profile card's growth chip: "GrowthUI".
+    void ClickGrowth();
 
     // For the list screens that write their count back when they close; null for an index out of range.
     ListItemButton* GetAnalysisItem(int index) const;

@@ -22,7 +22,8 @@ void RegisterDashboardControllers(host::ControllerRegistry& registry) {
         .Method("ClickTab", &AnalysisController::ClickTab)
         .Method("ClickUser", &AnalysisController::ClickUser)
         .Method("ClickGlassImagen", &AnalysisController::ClickGlassImagen)
-        .Method("ClickSettingsImage", &AnalysisController::ClickSettingsImage);
+        .Method("ClickSettingsImage", &AnalysisController::ClickSettingsImage)
+        .Method("ClickGrowth", &AnalysisController::ClickGrowth);
     registry.Register<ListItemButton>("ListItemButton")
         .Field("opens", &ListItemButton::opens)
         .Method("Click", &ListItemButton::Click)

@@ -71,7 +71,7 @@ public:
         "ActiveStoryUI",    "NotFollowingYouBackUI", "BlockedYouUI", "LostFollowersUI",     "ProfileViewersUI",
         "RecentStoryViewersUI", "NotFollowingBackUI", "NewFollowersUI", "PostsLikedMostLeastUI",
         "UserWhoHaveLikedYouUI", "SecretAdmirersUI",  "UserUI",       "SearchUI",            "SettingsUI",
-        "DeletedTaggedPostUI", "UserWhoHaveDeletedLikesCommentsUI", "ILikeButDontFollowUI"};
+        "DeletedTaggedPostUI", "UserWhoHaveDeletedLikesCommentsUI", "ILikeButDontFollowUI", "GrowthUI"};
 
 private:
     static HarnessOptions Options(const std::string& serviceOrigin) {

@@ -24,6 +24,7 @@ TEST(DashboardTapsTest, EveryEntryAndButtonOpensItsScreen) {
     };
     const std::vector<Case> cases = {
         {0, "Content/Profile", "UserUI"},
+        {0, "Content/Profile/Growth", "GrowthUI"},
         {0, "TitleBar/Search", "SearchUI"},
         {0, "TitleBar/Settings", "SettingsUI"},
         {0, "Content/Tabs/AnalysisTab/ActiveStories", "ActiveStoryUI"},

@@ -117,6 +117,7 @@ TEST_F(GrowthScreen, DrawsTheRunsAndSwitchesTheRange) {
     EXPECT_EQ(chart->To() - chart->From(), 39 * 3 * 86400);
 }
 
+// The dashboard's profile card opens it too (the dashboard's tap table).
 TEST_F(GrowthScreen, OpensFromMyProfile) {
     StoreRuns(DataDir(), 3, app->GetLog());
     app->Canvas().PushNextBodyUI("UserUI");
@@ -124,6 +125,7 @@ TEST_F(GrowthScreen, OpensFromMyProfile) {
     app->Tap("NextBody/UserUI/Content/Growth");
     app->Settle();
     EXPECT_EQ(app->TopName(), "GrowthUI");
+    EXPECT_EQ(app->TopController<GrowthController>().Runs().size(), 3u);
     app->Back();
     app->Settle();
     EXPECT_EQ(app->TopName(), "UserUI");
