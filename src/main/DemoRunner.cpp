@@ -139,7 +139,7 @@ public:
         app_.Canvas().PushNextBodyUI("GrowthUI");
         Wait("GrowthUI", [&] { return app_.Canvas().GetCurrentNextBodyUI() != nullptr; });
         if (auto* screen = app_.Canvas().GetCurrentNextBodyUI()->GetComponent<GrowthController>()) {
-            std::printf("demo: GrowthUI draws %zu stored runs\n", screen->Runs().size());
+            std::printf("demo: growth over time: %zu runs stored\n", screen->Runs().size());
         }
         Shot("GrowthUI");
         app_.Back();
