@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -19,6 +20,8 @@
 #include "session/records/AccountPool.h"
 #include "session/StoredAccounts.h"
 #include "session/export/ListExport.h"
+#include "session/export/TimelineExport.h"
+#include "session/timeline/AccountTimeline.h"
 #include "session/records/ListFormat.h"
 
 namespace orbilan {
@@ -82,12 +85,11 @@ bool Matches(const StoredAccount& account, const std::string& wanted) {
     return std::to_string(account.id) == wanted || (account.username && *account.username == wanted);
 }
 
-// A journal (story or viewer history) read from a copy, so that its loader's handling of damage (the file moved
-// aside, the intact part kept) never touches the device's file. Any warning of the load means damage.
-template <typename List>
-std::variant<List, std::string> ReadJournalCopy(const std::string& path,
-                                                const std::function<List(const std::string& copy,
-                                                                         const std::string& folder, host::Log&)>& load) {
+// Runs `read` on copies of the files (same names, in a temporary folder), so that a loader's handling of damage
+// (the file moved aside, the intact part kept) never touches the device's files. Any warning of the read means
+// damage; its reason comes back.
+std::optional<std::string> ReadCopies(const std::vector<std::string>& paths,
+                                      const std::function<void(const std::string& folder, host::Log&)>& read) {
     std::string copyFolder = (fs::temp_directory_path() / "orbilan-export-XXXXXX").string();
     if (!::mkdtemp(copyFolder.data())) return std::string("cannot make a temporary folder to read it");
     struct Cleanup {
@@ -97,23 +99,44 @@ std::variant<List, std::string> ReadJournalCopy(const std::string& path,
             fs::remove_all(folder, ignored);
         }
     } cleanup{copyFolder};
-    std::error_code error;
-    const std::string copy = copyFolder + "/history";
-    fs::copy_file(path, copy, error);
-    if (error) return error.message();
+    std::vector<std::pair<std::string, std::string>> copies;
+    for (const std::string& path : paths) {
+        std::error_code error;
+        if (!fs::exists(path, error)) continue;
+        const std::string copy = copyFolder + "/" + fs::path(path).filename().string();
+        fs::copy_file(path, copy, error);
+        if (error) return error.message();
+        copies.emplace_back(copy, path);
+    }
 
     host::Log log;
     auto capture = std::make_shared<host::CaptureSink>();
     log.AddSink(capture);
-    List list = load(copy, copyFolder, log);
+    read(copyFolder, log);
     for (const auto& entry : capture->Entries()) {
         if (entry.level != host::LogLevel::Info) {
             // The copy's path means nothing to the user; the reason after it does.
             std::string reason = entry.line;
-            if (size_t at = reason.find(copy); at != std::string::npos) reason.replace(at, copy.size(), "the file");
+            for (const auto& [copy, path] : copies) {
+                if (size_t at = reason.find(copy); at != std::string::npos) reason.replace(at, copy.size(), "the file");
+            }
             return reason;
         }
     }
+    return std::nullopt;
+}
+
+// A journal (story or viewer history) read from a copy.
+template <typename List>
+std::variant<List, std::string> ReadJournalCopy(const std::string& path,
+                                                const std::function<List(const std::string& copy,
+                                                                         const std::string& folder, host::Log&)>& load) {
+    List list;
+    const std::string copyName = fs::path(path).filename().string();
+    std::optional<std::string> problem = ReadCopies({path}, [&](const std::string& folder, host::Log& log) {
+        list = load(folder + "/" + copyName, folder, log);
+    });
+    if (problem) return *problem;
     return list;
 }
 
@@ -163,6 +186,18 @@ std::string ListPath(const std::string& dataDir, int64_t id, FileName name) {
     return (fs::path(dataDir) / (std::to_string(id) + std::string(FileNameText(name)))).string();
 }
 
+// The accounts with a stored timeline, named where the folder knows their names.
+std::vector<StoredAccount> AccountsWithTimelineIn(const std::string& dataDir) {
+    const std::map<int64_t, std::string> names = KnownAccountNames(dataDir);
+    std::vector<StoredAccount> accounts;
+    for (int64_t id : AccountsWithTimeline(dataDir)) {
+        StoredAccount account{id, {}, {}};
+        if (auto it = names.find(id); it != names.end()) account.username = it->second;
+        accounts.push_back(std::move(account));
+    }
+    return accounts;
+}
+
 int ListAccounts(const std::string& dataDir, const std::vector<StoredAccount>& accounts, std::ostream& out) {
     for (const StoredAccount& account : accounts) {
         out << account.id << " " << account.username.value_or("(name unknown)") << "\n";
@@ -206,15 +241,17 @@ int RunExportCommand(std::span<const std::string> args, std::ostream& out, std::
         return 1;
     }
     std::vector<StoredAccount> accounts = FindStoredAccounts(dataDir);
+    std::vector<StoredAccount> timelines = AccountsWithTimelineIn(dataDir);
     if (options->account) {
         std::erase_if(accounts, [&](const StoredAccount& a) { return !Matches(a, *options->account); });
-        if (accounts.empty()) {
+        std::erase_if(timelines, [&](const StoredAccount& a) { return !Matches(a, *options->account); });
+        if (accounts.empty() && timelines.empty()) {
             err << "orbilan export: no stored lists of " << *options->account << " in " << dataDir << "\n";
             return 1;
         }
     }
     if (options->list) return ListAccounts(dataDir, accounts, out);
-    if (accounts.empty()) {
+    if (accounts.empty() && timelines.empty()) {
         err << "orbilan export: no stored lists in " << dataDir << "\n";
         return 1;
     }
@@ -243,6 +280,34 @@ int RunExportCommand(std::span<const std::string> args, std::ostream& out, std::
             try {
                 const std::string file = WriteExport(folder, t, options->format, NameOf(account), now);
                 out << "wrote " << file << " (" << t.rows.size() << (t.rows.size() == 1 ? " entry" : " entries")
+                    << ")\n";
+                ++written;
+            } catch (const std::exception& e) {
+                err << "orbilan export: " << e.what() << "\n";
+                return 1;
+            }
+        }
+    }
+    for (const StoredAccount& account : timelines) {
+        std::vector<RunCountsDD> runs;
+        std::vector<TimelineEventDD> events;
+        host::Log quiet;
+        const AccountTimeline stored(dataDir, account.id, quiet);
+        std::optional<std::string> problem =
+            ReadCopies({stored.RunsPath(), stored.EventsPath()}, [&](const std::string& folder, host::Log& log) {
+                AccountTimeline timeline(folder, account.id, log);
+                runs = timeline.ReadRuns();
+                events = timeline.ReadAllEvents();
+            });
+        if (problem) {
+            err << "skipped the timeline of " << NameOf(account) << ": " << *problem << "\n";
+            ++skipped;
+            continue;
+        }
+        for (const ExportSheet& sheet : {TimelineSheet(events), RunsSheet(runs)}) {
+            try {
+                const std::string file = WriteExport(folder, sheet, options->format, NameOf(account), now);
+                out << "wrote " << file << " (" << sheet.rows.size() << (sheet.rows.size() == 1 ? " row" : " rows")
                     << ")\n";
                 ++written;
             } catch (const std::exception& e) {

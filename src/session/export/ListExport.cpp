@@ -320,6 +320,68 @@ std::string ToJson(const ExportTable& table, std::string_view accountName, Clock
     return out;
 }
 
+namespace {
+
+template <typename Append>
+void AppendCell(std::string& out, const ExportSheet::Cell& cell, MomentTexts& moments, Append text) {
+    if (const auto* value = std::get_if<std::string>(&cell)) {
+        text(out, *value);
+    } else if (const auto* number = std::get_if<int64_t>(&cell)) {
+        out += std::to_string(*number);
+    } else if (const auto* moment = std::get_if<Clock::time_point>(&cell)) {
+        text(out, moments(*moment));
+    }
+}
+
+}  // namespace
+
+std::string ToCsv(const ExportSheet& sheet, const std::function<std::string(Clock::time_point)>& time) {
+    std::string out;
+    for (size_t i = 0; i < sheet.columns.size(); ++i) {
+        if (i > 0) out += ',';
+        out += sheet.columns[i];
+    }
+    out += "\r\n";
+    MomentTexts moments(time);
+    auto text = [](std::string& to, const std::string& value) { AppendCsvText(to, value); };
+    for (const auto& row : sheet.rows) {
+        for (size_t i = 0; i < row.size(); ++i) {
+            if (i > 0) out += ',';
+            AppendCell(out, row[i], moments, text);
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::string ToJson(const ExportSheet& sheet, std::string_view accountName, Clock::time_point now,
+                   const std::function<std::string(Clock::time_point)>& time) {
+    std::string out = "{\n  \"list\": ";
+    AppendJsonString(out, sheet.listName);
+    out += ",\n  \"account\": ";
+    AppendJsonString(out, accountName);
+    out += ",\n  \"exported_at\": ";
+    AppendJsonString(out, time(now));
+    out += ",\n  \"entries\": [";
+    MomentTexts moments(time);
+    auto text = [](std::string& to, const std::string& value) { AppendJsonString(to, value); };
+    bool first = true;
+    for (const auto& row : sheet.rows) {
+        out += first ? "\n    {" : ",\n    {";
+        first = false;
+        for (size_t i = 0; i < row.size() && i < sheet.columns.size(); ++i) {
+            if (i > 0) out += ", ";
+            AppendJsonString(out, sheet.columns[i]);
+            out += ": ";
+            if (std::holds_alternative<std::monostate>(row[i])) out += "null";
+            AppendCell(out, row[i], moments, text);
+        }
+        out += '}';
+    }
+    out += first ? "]\n}\n" : "\n  ]\n}\n";
+    return out;
+}
+
 std::string ExportFileName(std::string_view listName, std::string_view accountName, const std::tm& localTime,
                            ExportFormat format) {
     auto plain = [](std::string_view text) {
@@ -339,19 +401,21 @@ std::string ExportFileName(std::string_view listName, std::string_view accountNa
            std::string(ExtensionOf(format));
 }
 
-std::string WriteExport(const std::string& folder, const ExportTable& table, ExportFormat format,
-                        std::string_view accountName, Clock::time_point now) {
+namespace {
+
+// Writes the text as a new file named after the list, the account and the moment; never replaces a file.
+std::string WriteExportText(const std::string& folder, std::string_view listName, const std::string& text,
+                            ExportFormat format, std::string_view accountName, Clock::time_point now) {
     namespace fs = std::filesystem;
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) throw std::runtime_error("cannot create the folder " + folder + ": " + error.message());
 
-    const std::string text = format == ExportFormat::Csv ? ToCsv(table) : ToJson(table, accountName, now);
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     const std::time_t t = Clock::to_time_t(now);
     std::tm local{};
     localtime_r(&t, &local);
-    const std::string name = ExportFileName(table.listName, accountName, local, format);
+    const std::string name = ExportFileName(listName, accountName, local, format);
     const std::string extension = "." + std::string(ExtensionOf(format));
     const std::string stem = name.substr(0, name.size() - extension.size());
     try {
@@ -364,6 +428,22 @@ std::string WriteExport(const std::string& folder, const ExportTable& table, Exp
         throw std::runtime_error(e.what());
     }
     throw std::runtime_error("no free file name for " + name + " in " + folder);
+}
+
+}  // namespace
+
+std::string WriteExport(const std::string& folder, const ExportTable& table, ExportFormat format,
+                        std::string_view accountName, Clock::time_point now) {
+    return WriteExportText(folder, table.listName,
+                           format == ExportFormat::Csv ? ToCsv(table) : ToJson(table, accountName, now), format,
+                           accountName, now);
+}
+
+std::string WriteExport(const std::string& folder, const ExportSheet& sheet, ExportFormat format,
+                        std::string_view accountName, Clock::time_point now) {
+    return WriteExportText(folder, sheet.listName,
+                           format == ExportFormat::Csv ? ToCsv(sheet) : ToJson(sheet, accountName, now), format,
+                           accountName, now);
 }
 
 std::string DefaultExportFolder(const host::EnvLookup& env) { return host::DefaultDocumentsFolder(env) + "/Orbilan"; }

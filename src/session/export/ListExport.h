@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "host/platform/DataDir.h"
@@ -37,6 +38,15 @@ struct ExportTable {
     bool hasNewMark = false;
     bool hasCount = false;
     std::vector<ExportRow> rows;
+};
+
+// A table of named columns for what is no account list (the timeline's events, its counts per run). A cell is
+// empty, a text, a number or a moment.
+struct ExportSheet {
+    using Cell = std::variant<std::monostate, std::string, int64_t, std::chrono::system_clock::time_point>;
+    std::string listName;
+    std::vector<std::string> columns;
+    std::vector<std::vector<Cell>> rows;
 };
 
 enum class ExportFormat { Csv, Json };
@@ -72,6 +82,12 @@ std::string ToCsv(const ExportTable& table,
 std::string ToJson(const ExportTable& table, std::string_view accountName, std::chrono::system_clock::time_point now,
                    const std::function<std::string(std::chrono::system_clock::time_point)>& time = Iso8601Local);
 
+// The same formats for a sheet: its columns as the header row, and as the keys of each entry.
+std::string ToCsv(const ExportSheet& sheet,
+                  const std::function<std::string(std::chrono::system_clock::time_point)>& time = Iso8601Local);
+std::string ToJson(const ExportSheet& sheet, std::string_view accountName, std::chrono::system_clock::time_point now,
+                   const std::function<std::string(std::chrono::system_clock::time_point)>& time = Iso8601Local);
+
 // ---- Files ----
 // "<list>-<account>-<YYYY-MM-DD_HH-MM-SS>.<ext>" in local time. The account's name comes from the service, so
 // anything but letters, digits, '.', '_' and '-' becomes '_' and the name can only ever be a plain file name.
@@ -82,6 +98,9 @@ std::string ExportFileName(std::string_view listName, std::string_view accountNa
 // a name already taken gets "-2", "-3", ... Returns the path written. Throws std::runtime_error with the reason
 // when the folder or the file cannot be written.
 std::string WriteExport(const std::string& folder, const ExportTable& table, ExportFormat format,
+                        std::string_view accountName, std::chrono::system_clock::time_point now);
+
+std::string WriteExport(const std::string& folder, const ExportSheet& sheet, ExportFormat format,
                         std::string_view accountName, std::chrono::system_clock::time_point now);
 
 // Where the app's exports go: "Orbilan" inside the documents folder. Throws std::runtime_error when there is no

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <utility>
 
@@ -108,6 +109,21 @@ struct AccountTimeline::Scan {
     std::vector<std::pair<uint64_t, EventRecord>> records;
     uint64_t end = EVENTS_HEADER_SIZE;
 };
+
+std::vector<int64_t> AccountsWithTimeline(const std::string& dataFolder) {
+    std::vector<int64_t> ids;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(dataFolder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!name.ends_with(RUNS) || name.size() == RUNS.size()) continue;
+        const std::string_view digits(name.data(), name.size() - RUNS.size());
+        int64_t id = 0;
+        const auto [at, failed] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+        if (failed == std::errc{} && at == digits.data() + digits.size()) ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
 
 AccountTimeline::AccountTimeline(std::string dataDirectory, int64_t ownerId, host::Log& log)
     : folder_(std::move(dataDirectory)), ownerId_(ownerId), log_(log) {}

@@ -80,4 +80,7 @@ private:
     uint64_t bytesWritten_ = 0;
 };
 
+// The ids of the accounts whose timeline is stored in the folder, ascending.
+std::vector<int64_t> AccountsWithTimeline(const std::string& dataFolder);
+
 }  // namespace orbilan

@@ -14,6 +14,8 @@
 #include "host/platform/Files.h"
 #include "session/DiskData.h"
 #include "session/StoredAccounts.h"
+#include "session/export/ListExport.h"
+#include "session/timeline/AccountTimeline.h"
 
 namespace orbilan {
 namespace {
@@ -117,6 +119,52 @@ TEST_F(ExportCommand, OneAccountByNameAsJson) {
     auto viewers = std::find_if(names.begin(), names.end(), [](const std::string& n) { return n.starts_with("profile_viewers"); });
     json = nlohmann::json::parse(*host::ReadTextFile(exports.File(*viewers)));
     EXPECT_EQ(json["entries"][0]["new"], true);
+}
+
+// The timeline leaves as two files per account: its events, one row each, and its counts per run. A damaged
+// timeline is reported and skipped, and the device's file stays as it was.
+TEST_F(ExportCommand, TheTimelineAsEventsAndRunsAndADamagedOneSkipped) {
+    const std::string dir = data.Path().string();
+    const auto day = [](int n) { return std::chrono::system_clock::time_point(std::chrono::hours(24 * (20000 + n))); };
+    FollowerList followers = {Account(1, "ana")};
+    const FollowerList none;
+    for (int run = 0; run < 3; ++run) {
+        if (run == 1) followers.push_back(Account(8, "=cmd"));
+        if (run == 2) followers.pop_back();
+        AccountTimeline(dir, 42, log).AppendRun(TimelineRun{day(run), followers, none, none, none, none,
+                                                            RunCountsDD{.followers = int64_t(followers.size()), .likes = 9}});
+    }
+
+    ASSERT_EQ(Run({"--data-dir", dir, "--out", exports.Path().string(), "--account", "42"}), 0) << err.str();
+    auto named = [&](const std::string& prefix, const std::string& extension) {
+        for (const std::string& n : Written()) {
+            if (n.starts_with(prefix) && n.ends_with(extension)) return exports.File(n);
+        }
+        return std::string();
+    };
+    ASSERT_NE(named("timeline-demo.orbilan-", ".csv"), "") << out.str();
+    EXPECT_EQ(*host::ReadTextFile(named("timeline-demo.orbilan-", ".csv")),
+              "id,username,event,time\r\n8,'=cmd,started_following," + Iso8601Local(day(1)) + "\r\n8,'=cmd,stopped_following," +
+                  Iso8601Local(day(2)) + "\r\n");
+    const std::string runs = *host::ReadTextFile(named("runs-demo.orbilan-", ".csv"));
+    EXPECT_THAT(runs, ::testing::StartsWith("time,followers,followings,new_followers,lost_followers,blocked,"
+                                            "profile_viewers,secret_admirers,story_views,posts,likes\r\n"));
+    EXPECT_THAT(runs, HasSubstr(Iso8601Local(day(1)) + ",2,0,1,0,0,0,0,0,0,9\r\n"));
+
+    ASSERT_EQ(Run({"--data-dir", dir, "--out", exports.Path().string(), "--account", "42", "--format", "json"}), 0);
+    const auto json = nlohmann::json::parse(*host::ReadTextFile(named("timeline-demo.orbilan-", ".json")));
+    EXPECT_EQ(json["list"], "timeline");
+    ASSERT_EQ(json["entries"].size(), 2u);
+    EXPECT_EQ(json["entries"][1], (nlohmann::json{{"id", 8}, {"username", "=cmd"}, {"event", "stopped_following"},
+                                                  {"time", Iso8601Local(day(2))}}));
+
+    const std::string events = AccountTimeline(dir, 42, log).EventsPath();
+    auto bytes = host::ReadFile(events).value();
+    bytes.back() ^= 0x40;
+    host::WriteFileAtomic(events, bytes);
+    EXPECT_EQ(Run({"--data-dir", dir, "--out", exports.Path().string(), "--account", "42"}), 1);
+    EXPECT_THAT(err.str(), HasSubstr("skipped the timeline of demo.orbilan: "));
+    EXPECT_EQ(host::ReadFile(events).value(), bytes);
 }
 
 TEST_F(ExportCommand, ListNamesTheAccountsAndTheirLists) {
