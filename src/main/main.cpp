@@ -19,6 +19,7 @@
 #include "main/ChartCommand.h"
 #include "main/DemoRunner.h"
 #include "main/ExportCommand.h"
+#include "main/HistoryCommand.h"
 #include "main/OrbilanApp.h"
 #include "main/RunCommand.h"
 #include "sim/Simulator.h"
@@ -31,6 +32,7 @@ void Usage() {
         "               [--data-dir DIR] [--size WxH] [--language CODE] [--verbose] [--version]\n"
         "       orbilan export [--data-dir DIR] [--account ID|NAME] [--format csv|json] [--out DIR]\n"
         "       orbilan export --list [--data-dir DIR]\n"
+        "       orbilan history NAME [--data-dir DIR] [--format text|csv|json]\n"
         "       orbilan chart [--data-dir DIR] [--account ID|NAME] [--range 30d|90d|1y|all] [--out FILE.png]\n"
         "               [--size WxH] [--language CODE]\n"
         "       orbilan run --user NAME [--origin URL] [--data-dir DIR] [--language CODE] [--verbose]\n"
@@ -62,6 +64,11 @@ std::vector<std::string> ToolArguments(int argc, char** argv, bool& verbose) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "history") {
+        bool verbose = false;
+        const std::vector<std::string> args = ToolArguments(argc, argv, verbose);
+        return orbilan::RunHistoryCommand(args, std::cout, std::cerr);
+    }
     if (argc > 1 && std::string(argv[1]) == "chart") {
         bool verbose = false;
         const std::vector<std::string> args = ToolArguments(argc, argv, verbose);

@@ -82,6 +82,7 @@ TEST_F(FolderLockTest, EveryCommandOnAHeldFolderSaysItIsInUseAndWritesNothing) {
         "export --data-dir '" + dir + "' --out '" + out + "'",
         "export --list --data-dir '" + dir + "'",
         "run --user someone --origin http://127.0.0.1:1 --data-dir '" + dir + "'",
+        "history someone --data-dir '" + dir + "'",
     };
     {
         host::FolderLock held(dir);
