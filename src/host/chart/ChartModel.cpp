@@ -21,7 +21,8 @@ struct Step {
 
 // From the finest to the coarsest; months and years are counted in the calendar, not in seconds.
 constexpr Step STEPS[] = {
-    {TimeUnit::Hour, 1, HOUR},           {TimeUnit::Hour, 3, 3 * HOUR},     {TimeUnit::Hour, 6, 6 * HOUR},
+    {TimeUnit::Minute, 1, 60},           {TimeUnit::Minute, 5, 300},        {TimeUnit::Minute, 10, 600},
+    {TimeUnit::Minute, 15, 900},         {TimeUnit::Minute, 30, 1800},      {TimeUnit::Hour, 1, HOUR},           {TimeUnit::Hour, 3, 3 * HOUR},     {TimeUnit::Hour, 6, 6 * HOUR},
     {TimeUnit::Hour, 12, 12 * HOUR},     {TimeUnit::Day, 1, DAY},           {TimeUnit::Day, 2, 2 * DAY},
     {TimeUnit::Day, 7, 7 * DAY},         {TimeUnit::Day, 14, 14 * DAY},     {TimeUnit::Month, 1, 30 * DAY},
     {TimeUnit::Month, 2, 61 * DAY},      {TimeUnit::Month, 3, 91 * DAY},    {TimeUnit::Month, 6, 182 * DAY},
@@ -39,9 +40,11 @@ year_month_day DateOf(int64_t time) { return year_month_day(sys_days(days(FloorD
 // The first boundary of the step at or after `from`.
 int64_t FirstTick(int64_t from, const Step& step) {
     switch (step.unit) {
+        case TimeUnit::Minute:
         case TimeUnit::Hour:
         case TimeUnit::Day: {
-            const int64_t size = step.unit == TimeUnit::Hour ? step.count * HOUR : step.count * DAY;
+            const int64_t unit = step.unit == TimeUnit::Minute ? 60 : step.unit == TimeUnit::Hour ? HOUR : DAY;
+            const int64_t size = step.count * unit;
             // Weeks start on Monday: 1970-01-01 was a Thursday, so Mondays sit 4 days later modulo 7.
             const int64_t shift = step.unit == TimeUnit::Day && step.count % 7 == 0 ? 4 * DAY : 0;
             return FloorDiv(from - shift + size - 1, size) * size + shift;
@@ -70,6 +73,7 @@ int64_t FirstTick(int64_t from, const Step& step) {
 
 int64_t NextTick(int64_t tick, const Step& step) {
     switch (step.unit) {
+        case TimeUnit::Minute: return tick + step.count * 60;
         case TimeUnit::Hour: return tick + step.count * HOUR;
         case TimeUnit::Day: return tick + step.count * DAY;
         case TimeUnit::Month: {

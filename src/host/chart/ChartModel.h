@@ -7,16 +7,16 @@
 namespace host {
 
 // What one tick of a time axis names: the calendar unit its label shows.
-enum class TimeUnit : uint8_t { Hour, Day, Month, Year };
+enum class TimeUnit : uint8_t { Minute, Hour, Day, Month, Year };
 
 struct TimeTick {
     int64_t time = 0;  // seconds since 1970, UTC
     TimeUnit unit = TimeUnit::Day;
 };
 
-// Ticks on calendar boundaries (whole hours, days, first of a month, first of a year) over [from, to], as many as
-// fit with at least `minSpacing` pixels between two over `width` pixels. The step grows from an hour to decades,
-// so a chart of one day and one of ten years both get a handful of readable ticks.
+// Ticks on calendar boundaries (whole minutes, hours, days, first of a month, first of a year) over [from, to], as many as
+// fit with at least `minSpacing` pixels between two over `width` pixels. The step grows from a minute to decades,
+// so a chart of one hour and one of ten years both get a handful of readable ticks.
 std::vector<TimeTick> ChooseTimeTicks(int64_t from, int64_t to, float width, float minSpacing);
 
 // A value axis on round steps (1, 2 or 5 times a power of ten) that covers [low, high] with at most `maxTicks`;

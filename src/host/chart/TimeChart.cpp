@@ -234,6 +234,16 @@ void TimeChart::Build(Element& root, const Rect& size) {
         if (needed <= spacing) break;
         spacing = needed;
     }
+    if (ticks.size() < 2) {
+        // A span shorter than a tick step (two runs a minute apart) still says when it starts and ends.
+        ticks = {TimeTick{from_, TimeUnit::Minute}, TimeTick{to_, TimeUnit::Minute}};
+        labels.clear();
+        widths.clear();
+        for (const TimeTick& t : ticks) {
+            labels.push_back(text_.tick ? text_.tick(t.time, t.unit) : std::to_string(t.time));
+            widths.push_back(TextWidth(labels.back(), look_.smallFontSize));
+        }
+    }
     for (size_t i = 0; i < ticks.size(); ++i) {
         const float x = TimeX(ticks[i].time);
         shapes.AddBox(Shapes::Box{Rect{x - unitX * 0.5f, 0, unitX, 1}, look_.grid});
@@ -254,8 +264,9 @@ void TimeChart::Build(Element& root, const Rect& size) {
         const float width = std::max(unitX, slot * 0.6f);
         for (const ChartPoint& p : bars) {
             const float y = ValueY(axes_[s.axis], p.value);
-            shapes.AddBox(Shapes::Box{Rect{TimeX(p.time) - width / 2, std::min(y, zero), width, std::abs(y - zero)},
-                                      s.color});
+            // Centred on its run, but inside the plot at both ends.
+            const float left = std::clamp(TimeX(p.time) - width / 2, 0.0f, std::max(0.0f, 1.0f - width));
+            shapes.AddBox(Shapes::Box{Rect{left, std::min(y, zero), width, std::abs(y - zero)}, s.color});
         }
     }
     for (size_t i = 0; i < series_.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "ui/growth/GrowthCharts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -100,10 +101,13 @@ void ShowGrowth(host::TimeChart& followers, host::TimeChart& views, std::span<co
         views.ClearRange();
         return;
     }
+    // A range longer than the history shows the history: two runs of one afternoon fill the width.
+    const int64_t first = SecondsOf(runs.front().at);
     const int64_t last = SecondsOf(runs.back().at);
     const int64_t days = range == GrowthRange::Days30 ? 30 : range == GrowthRange::Days90 ? 90 : 365;
-    followers.SetRange(last - days * DAY, last);
-    views.SetRange(last - days * DAY, last);
+    const int64_t from = std::max(first, last - days * DAY);
+    followers.SetRange(from, last);
+    views.SetRange(from, last);
 }
 
 }  // namespace orbilan

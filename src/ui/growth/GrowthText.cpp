@@ -49,10 +49,14 @@ std::string ChartTickText(int64_t time, host::TimeUnit unit, std::string_view la
     const Civil c = CivilOf(time);
     const unsigned day = unsigned{c.date.day()};
     const unsigned month = unsigned{c.date.month()};
+    const auto twoDigits = [](int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
     switch (unit) {
+        case host::TimeUnit::Minute:
         case host::TimeUnit::Hour: {
-            const int64_t hour = c.secondsOfDay / 3600;
-            return (hour < 10 ? "0" : "") + std::to_string(hour) + ":00";
+            std::string text = twoDigits(c.secondsOfDay / 3600) + ":" + twoDigits(c.secondsOfDay / 60 % 60);
+            // Runs seconds apart (the span's own ends) need their seconds to tell them apart.
+            if (c.secondsOfDay % 60 != 0) text += ":" + twoDigits(c.secondsOfDay % 60);
+            return text;
         }
         case host::TimeUnit::Day: return DayMonthText(day, month, language);
         case host::TimeUnit::Month:

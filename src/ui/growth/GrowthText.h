@@ -12,7 +12,7 @@ namespace orbilan {
 // no-break space).
 std::string GroupedNumber(int64_t value, std::string_view language);
 
-// The label of a time axis tick (UTC, as the ticks are chosen): "14:00" for hours, "3 Mar" for days, the month's
+// The label of a time axis tick (UTC, as the ticks are chosen): "14:05" for minutes and hours, "3 Mar" for days, the month's
 // short name for months ("Jan" gives way to the year, so a year's axis says where it turns), the year for years.
 std::string ChartTickText(int64_t time, host::TimeUnit unit, std::string_view language);
 

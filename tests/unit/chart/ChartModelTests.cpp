@@ -42,7 +42,8 @@ TEST_P(TimeTicks, FitTheSpanOnCalendarBoundaries) {
         EXPECT_GE(t.time, c.from);
         EXPECT_LE(t.time, c.to);
         const year_month_day date = DateOf(t.time);
-        if (c.unit != TimeUnit::Hour) {
+        EXPECT_EQ(t.time % 60, 0) << c.name;
+        if (c.unit != TimeUnit::Hour && c.unit != TimeUnit::Minute) {
             EXPECT_EQ(t.time % 86400, 0) << c.name;
         }
         if (c.unit == TimeUnit::Month || c.unit == TimeUnit::Year) {
@@ -59,7 +60,8 @@ TEST_P(TimeTicks, FitTheSpanOnCalendarBoundaries) {
 
 INSTANTIATE_TEST_SUITE_P(
     Spans, TimeTicks,
-    ::testing::Values(TickCase{"a_day", At(2026, 3, 1, 5), At(2026, 3, 2, 5), TimeUnit::Hour},
+    ::testing::Values(TickCase{"a_few_minutes", At(2026, 3, 1, 5) + 120, At(2026, 3, 1, 5) + 420, TimeUnit::Minute},
+                      TickCase{"a_day", At(2026, 3, 1, 5), At(2026, 3, 2, 5), TimeUnit::Hour},
                       TickCase{"a_month", At(2026, 1, 3), At(2026, 2, 2), TimeUnit::Day},
                       TickCase{"a_year", At(2025, 2, 10), At(2026, 2, 10), TimeUnit::Month},
                       TickCase{"ten_years", At(2016, 6, 1), At(2026, 6, 1), TimeUnit::Year},
