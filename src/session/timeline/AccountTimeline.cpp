@@ -280,7 +280,8 @@ std::vector<TimelineEventDD> AccountTimeline::AppendRun(const TimelineRun& run) 
         }
         absl::flat_hash_map<int64_t, uint64_t> newest;
         for (const auto& [offset, record] : scan.records) newest[record.event.accountId] = offset;
-        bytesWritten_ += TimelineIndex::Build(IndexPath(), newest, end);
+        // Sized for the accounts the run knows of, so the appends after it rarely grow the table.
+        bytesWritten_ += TimelineIndex::Build(IndexPath(), newest, end, run.followers.size() + run.followings.size());
         index = TimelineIndex::Open(IndexPath());
         if (!index) throw std::runtime_error("cannot read the timeline index just written: " + IndexPath());
     }
@@ -376,6 +377,7 @@ std::vector<TimelineEventDD> AccountTimeline::AppendRun(const TimelineRun& run) 
     }
 
     if (newEnd != index->Covered()) {
+        bytesWritten_ += index->Reserve(newest.size());
         for (const auto& [id, offset] : newest) index->Put(id, offset);
         bytesWritten_ += index->Commit(newEnd);
     }

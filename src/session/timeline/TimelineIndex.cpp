@@ -1,6 +1,7 @@
 #include "session/timeline/TimelineIndex.h"
 
 #include <bit>
+#include <algorithm>
 #include <cstring>
 
 #include "session/records/JournalCodec.h"
@@ -47,8 +48,8 @@ uint32_t CapacityFor(size_t accounts) {
 }
 
 // A whole table in memory, for a fresh file.
-std::vector<uint8_t> Table(const absl::flat_hash_map<uint64_t, uint64_t>& byKey, uint64_t covered) {
-    const uint32_t capacity = CapacityFor(byKey.size());
+std::vector<uint8_t> Table(const absl::flat_hash_map<uint64_t, uint64_t>& byKey, uint64_t covered, size_t accounts) {
+    const uint32_t capacity = CapacityFor(std::max(accounts, byKey.size()));
     std::vector<uint8_t> bytes = Header(capacity, static_cast<uint32_t>(byKey.size()), covered);
     bytes.resize(TimelineIndex::HEADER_SIZE + size_t{capacity} * TimelineIndex::SLOT_SIZE, 0);
     const uint32_t mask = capacity - 1;
@@ -95,11 +96,11 @@ std::optional<TimelineIndex> TimelineIndex::Open(const std::string& path) {
 }
 
 uint64_t TimelineIndex::Build(const std::string& path, const absl::flat_hash_map<int64_t, uint64_t>& newest,
-                              uint64_t covered) {
+                              uint64_t covered, size_t accounts) {
     absl::flat_hash_map<uint64_t, uint64_t> byKey;
     byKey.reserve(newest.size());
     for (const auto& [id, offset] : newest) byKey.emplace(KeyOf(id), offset);
-    const std::vector<uint8_t> bytes = Table(byKey, covered);
+    const std::vector<uint8_t> bytes = Table(byKey, covered, accounts);
     host::WriteFileAtomic(path, bytes);
     return bytes.size();
 }
@@ -143,26 +144,33 @@ void TimelineIndex::Put(int64_t accountId, uint64_t offset) {
     pending_[slot] = {key, offset};
 }
 
-uint64_t TimelineIndex::Commit(uint64_t covered) {
-    if (2 * uint64_t{used_} > capacity_) {
-        absl::flat_hash_map<uint64_t, uint64_t> byKey;
-        byKey.reserve(used_);
-        const std::vector<uint8_t> table = file_.Read(HEADER_SIZE, size_t{capacity_} * SLOT_SIZE);
-        for (uint32_t slot = 0; slot < capacity_; ++slot) {
-            std::pair<uint64_t, uint64_t> value;
-            if (auto held = pending_.find(slot); held != pending_.end()) {
-                value = held->second;
-            } else if ((slot + 1) * SLOT_SIZE <= table.size()) {
-                std::memcpy(&value.first, table.data() + slot * SLOT_SIZE, 8);
-                std::memcpy(&value.second, table.data() + slot * SLOT_SIZE + 8, 8);
-            }
-            if (value.first != 0) byKey[value.first] = value.second;
+uint64_t TimelineIndex::Reserve(size_t more) {
+    if (2 * (uint64_t{used_} + more) <= capacity_) return 0;
+    absl::flat_hash_map<uint64_t, uint64_t> byKey;
+    byKey.reserve(used_);
+    const std::vector<uint8_t> table = file_.Read(HEADER_SIZE, size_t{capacity_} * SLOT_SIZE);
+    for (uint32_t slot = 0; slot < capacity_; ++slot) {
+        std::pair<uint64_t, uint64_t> value{0, 0};
+        if (auto held = pending_.find(slot); held != pending_.end()) {
+            value = held->second;
+        } else if ((slot + 1) * SLOT_SIZE <= table.size()) {
+            std::memcpy(&value.first, table.data() + slot * SLOT_SIZE, 8);
+            std::memcpy(&value.second, table.data() + slot * SLOT_SIZE + 8, 8);
         }
-        const std::vector<uint8_t> bytes = Table(byKey, covered);
-        host::WriteFileAtomic(path_, bytes);
-        pending_.clear();
-        return bytes.size();
+        if (value.first != 0) byKey[value.first] = value.second;
     }
+    const std::vector<uint8_t> bytes = Table(byKey, covered_, byKey.size() + more);
+    host::WriteFileAtomic(path_, bytes);
+    std::optional<host::FileReader> file = host::FileReader::Open(path_);
+    if (!file) throw ListFormatError("the timeline index is gone: " + path_);
+    file_ = std::move(*file);
+    capacity_ = CapacityFor(byKey.size() + more);
+    used_ = static_cast<uint32_t>(byKey.size());
+    pending_.clear();
+    return bytes.size();
+}
+
+uint64_t TimelineIndex::Commit(uint64_t covered) {
     std::vector<host::FilePatch> slots;
     slots.reserve(pending_.size());
     for (const auto& [slot, value] : pending_) {

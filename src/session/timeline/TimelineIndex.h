@@ -25,18 +25,21 @@ public:
 
     // Nothing when there is no file or its header is not intact.
     static std::optional<TimelineIndex> Open(const std::string& path);
-    // Writes a fresh index of these newest offsets, atomically. Yields the bytes written.
+    // Writes a fresh index of these newest offsets, atomically, with room for `accounts` accounts in all.
+    // Yields the bytes written.
     static uint64_t Build(const std::string& path, const absl::flat_hash_map<int64_t, uint64_t>& newest,
-                          uint64_t covered);
+                          uint64_t covered, size_t accounts = 0);
 
     uint64_t Covered() const { return covered_; }
     // The offset of the account's newest event; 0 when it has none.
     uint64_t Find(int64_t accountId) const;
 
-    // Writing: the account's newest event is now at `offset`. Held until Commit.
+    // Makes room for `more` accounts not in the table yet: when the table would be more than half full, it is
+    // written again at least twice as large (a fresh file, atomically). Yields the bytes written.
+    uint64_t Reserve(size_t more);
+    // Writing: the account's newest event is now at `offset`. Held until Commit; Reserve room first.
     void Put(int64_t accountId, uint64_t offset);
-    // Writes the slots put since opening, then the header with the new coverage (or, when the table would be
-    // more than half full, a fresh table twice as large). Yields the bytes written.
+    // Writes the slots put since opening, then the header with the new coverage. Yields the bytes written.
     uint64_t Commit(uint64_t covered);
 
 private:
