@@ -163,6 +163,7 @@ void OtherUserController::ShowUserData() {
     headerPicture_ = ShowProfileHeader(*this, {userNameText, profileImage, nameText, descriptionText, numberFollowersText,
                               numberFollowingText},
                       *user);
+    CloseEmptyDescription();
 
     bool followsUser = false;
     for (const auto& follower : services.Session().followers) {
@@ -194,6 +195,21 @@ void OtherUserController::ShowUserData() {
         if (averageLikesNumberText) averageLikesNumberText->SetText(UNKNOWN_NUMBER);
     }
     if (followerRatioNumberText) followerRatioNumberText->SetText(ratio);
+}
+
+// An empty bio gives its lines back: what sits below it moves up by its height, so no blank band is left.
+void OtherUserController::CloseEmptyDescription() {
+    if (!descriptionText || descriptionClosed_ || !descriptionText->GetText().empty()) return;
+    host::Element& description = descriptionText->GetElement();
+    host::Element* header = description.Parent();
+    host::Element* content = header ? header->Parent() : nullptr;
+    if (!content) return;
+    descriptionClosed_ = true;
+    const host::Rect gone = description.WorldRect();
+    description.SetActive(false);
+    for (const auto& child : content->Children()) {
+        if (child.get() != header && child->WorldRect().Top() <= gone.Top() + 0.5f) MoveDown(*child, -gone.height);
+    }
 }
 
 host::Routine OtherUserController::FinishHistory(std::unique_ptr<AccountHistoryScan> scan) {

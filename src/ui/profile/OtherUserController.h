@@ -96,6 +96,7 @@ private:
     // Closes the loading pop-up this screen opened, and no other pop-up.
     void CloseLoadingPopUp();
     bool GridAtBottom() const;
+    void CloseEmptyDescription();
 
     std::optional<User> user;
     std::unique_ptr<OtherUserPager> pager_;
@@ -103,6 +104,7 @@ private:
     host::PictureTicket headerPicture_;
     bool started_ = false;
     bool unavailable_ = false;
+    bool descriptionClosed_ = false;
     std::optional<std::string> pendingUsername_;
 };
 

@@ -54,6 +54,32 @@ TEST_F(OtherUserScreenTest, TheRelationBadgeAndTheLoadingPopUp) {
     }
 }
 
+// The bio takes its lines only when there is one: without it the relation badge follows the counts closely.
+TEST_F(OtherUserScreenTest, AnEmptyBioLeavesNoBlankBandBelowTheCounts) {
+    struct Case {
+        const char* username;
+        bool bio;
+    };
+    for (const Case& c : {Case{"mutual.one", false}, Case{"fan.two", true}}) {
+        SCOPED_TRACE(c.username);
+        OtherUserController& screen = Open(c.username);
+        ASSERT_TRUE(Loaded(screen));
+        app->Frames(2);
+        const float counts = Find("Profile/Followers")->WorldRect().Bottom();
+        const float badge = Find("Relation")->WorldRect().Top();
+        const float stats = Find("Stats")->WorldRect().Top();
+        EXPECT_EQ(Find("Profile/Description")->ActiveSelf(), c.bio);
+        if (c.bio) {
+            EXPECT_GT(counts - badge, Find("Profile/Description")->WorldRect().height);
+        } else {
+            EXPECT_LE(counts - badge, 20.0f);
+        }
+        EXPECT_LT(stats, badge) << "the statistics stay below the badge";
+        app->Back();
+        app->Settle();
+    }
+}
+
 TEST_F(OtherUserScreenTest, APrivateAccountTheUserDoesNotFollowShowsItsNoticeAndAsksNoPage) {
     OtherUserController& screen = Open("stranger.four");
     ASSERT_TRUE(Loaded(screen));

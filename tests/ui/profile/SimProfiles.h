@@ -34,6 +34,7 @@ inline sim::Scenario ProfilesScenario() {
     s.accounts = {SimAccount(301, "mutual.one", false, 15),  SimAccount(302, "fan.two", false, 50),
                   SimAccount(303, "idol.three", true, 5),    SimAccount(304, "stranger.four", true, 10),
                   SimAccount(305, "quiet.five", false, 0, 0, 0)};
+    s.accounts[1].biography = "Coffee, trains and the sea.";
     s.followers = {301, 302};
     s.followings = {301, 303};
     for (int i = 0; i < 12; ++i) {
