@@ -9,13 +9,23 @@
 #include "host/scene/Image.h"
 #include "host/scene/RecyclingListView.h"
 #include "host/scene/Text.h"
+#include "service/exceptions/FailureCause.h"
 #include "session/InstagramController.h"
 #include "ui/items/AccountRows.h"
+#include "ui/localization/LocalizationManager.h"
+#include "ui/localization/LocalizedText.h"
 #include "ui/profile/OtherUserController.h"
 #include "ui/shell/CanvasController.h"
 #include "ui/shell/ScreenServices.h"
 
 namespace orbilan {
+
+namespace {
+constexpr const char* INFO_KEY = "SEARCH_UI.INFO";
+constexpr const char* FAILED_KEY = "SEARCH_UI.FAILED";
+// Between the failure notice and the results kept below it.
+constexpr float NOTICE_GAP = 16.0f;
+}  // namespace
 
 void SearchController::Register(host::ControllerRegistry& registry) {
     RegisterNextBody<SearchController>(registry, "SearchController")
@@ -44,7 +54,10 @@ void SearchController::Start() {
         };
     }
     if (infoText) infoText->SetActive(true);
-    if (scrollBack) scrollBack->SetActive(false);
+    if (scrollBack) {
+        scrollBack->SetActive(false);
+        resultsTop_ = scrollBack->Rect().OffsetMax();
+    }
 }
 
 void SearchController::OnDestroy() {
@@ -55,8 +68,11 @@ void SearchController::OnDestroy() {
 
 void SearchController::InputFieldChanged(const std::string& name) {
     if (name.empty()) {
-        if (infoText) infoText->SetActive(true);
-        if (scrollBack) scrollBack->SetActive(false);
+        ShowInfo(IScreenServices::Of(*this).Localization().GetLocalizedValue(INFO_KEY));
+        if (scrollBack) {
+            scrollBack->SetActive(false);
+            scrollBack->Rect().SetOffsetMax(resultsTop_);
+        }
     }
     if (cancellationTokenSource) cancellationTokenSource->Cancel();
     StartRoutine(SearchUser(name, ++searchTask));
@@ -68,28 +84,61 @@ host::Routine SearchController::SearchUser(std::string name, uint64_t search) {
     host::Log& log = IScreenServices::Of(*this).Log();
 
     FollowerList accounts;
-    bool failed = false;
+    std::exception_ptr failure;
     try {
         host::Task<FollowerList> found = IScreenServices::Of(*this).Session().SearchUser(name);
         accounts = co_await std::move(found);
     } catch (const std::exception& e) {
-        failed = true;
+        failure = std::current_exception();
         log.Warning(std::string("SearchUser failed: ") + e.what());
     }
     if (cancelled.IsCancelled()) {
         log.Chatter(host::LogLevel::Error, CANCELLED_LINE);
         co_return;
     }
-    // A failed search leaves the grid as it was.
-    if (!failed) {
+    if (failure) {
+        // The grid keeps the last results, below the notice; the hint would say nothing was typed.
+        if (!name.empty()) ShowFailure(failure);
+    } else {
         ShowResults(accounts);
         // The empty text's answer never hides the hint.
         if (!name.empty()) {
             if (infoText) infoText->SetActive(false);
-            if (scrollBack) scrollBack->SetActive(true);
+            if (scrollBack) {
+                scrollBack->SetActive(true);
+                scrollBack->Rect().SetOffsetMax(resultsTop_);
+            }
         }
     }
     if (search == searchTask) cancellationTokenSource.reset();
+}
+
+void SearchController::ShowInfo(const std::string& text) {
+    if (!infoText) return;
+    infoText->SetActive(true);
+    std::vector<host::Text*> texts;
+    infoText->GetComponentsInChildren(texts, true);
+    if (texts.empty()) return;
+    // The template's own text is filled once; from now on the screen says what it has to say.
+    if (auto* localized = texts.front()->GetElement().GetComponent<LocalizedText>()) localized->SetEnabled(false);
+    texts.front()->SetText(text);
+}
+
+void SearchController::ShowFailure(const std::exception_ptr& failure) {
+    LocalizationManager& localization = IScreenServices::Of(*this).Localization();
+    std::string text = localization.GetLocalizedValue(FAILED_KEY);
+    Failure details = FailureOf(failure);
+    if (const std::string_view cause = CauseMessageKey(details.cause); !cause.empty()) {
+        text += " " + FillFailureText(localization.GetLocalizedValue(std::string(cause)), details);
+    }
+    ShowInfo(text);
+    if (!scrollBack || !scrollBack->ActiveSelf() || !infoText) return;
+    // Results shown before stay, moved below the notice.
+    const float overlap = scrollBack->WorldRect().Top() - (infoText->WorldRect().Bottom() - NOTICE_GAP);
+    if (overlap > 0.0f) {
+        const host::Vector2 top = scrollBack->Rect().OffsetMax();
+        scrollBack->Rect().SetOffsetMax({top.x, top.y - overlap});
+    }
 }
 
 void SearchController::ShowResults(const FollowerList& accounts) {

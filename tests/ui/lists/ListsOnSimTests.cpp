@@ -117,20 +117,48 @@ TEST_F(SearchOnSim, TheEmptyTextShowsTheHintAndStillSearches) {
     EXPECT_FALSE(ResultsShown());
 }
 
-TEST_F(SearchOnSim, AFailedSearchKeepsTheGridAndLeavesNothingInFlight) {
-    Type("stone");
-    ASSERT_TRUE(Settled());
+// A failed search says so where the hint would be: above the results of the last search, which stay, or alone
+// when nothing was found before. The next search that answers takes the notice away again.
+TEST_F(SearchOnSim, AFailedSearchSaysSoAndKeepsTheGrid) {
+    const std::string failed = "The search failed.";
     sim::Fault broken;
     broken.endpoint = sim::Endpoint::TopSearch;
     broken.kind = sim::FaultKind::Status;
     broken.status = 500;
+    broken.times = -1;
     simulator.AddFault(broken);
+    Type("river");
+    ASSERT_TRUE(Settled());
+    EXPECT_TRUE(HintShown());
+    EXPECT_EQ(app->TextAt("NextBody/SearchUI/Content/Info/Text").rfind(failed, 0), 0u)
+        << app->TextAt("NextBody/SearchUI/Content/Info/Text");
+    EXPECT_FALSE(ResultsShown());
 
+    simulator.ClearFaults();
+    Type("stone");
+    ASSERT_TRUE(Settled());
+    EXPECT_FALSE(HintShown());
+    ASSERT_EQ(Shown().size(), 3u);
+    const float resultsTop = screen->scrollBack->WorldRect().Top();
+
+    simulator.AddFault(broken);
     Type("river");
     ASSERT_TRUE(Settled());
     EXPECT_EQ(Shown().size(), 3u);
+    EXPECT_TRUE(ResultsShown());
+    ASSERT_TRUE(HintShown());
+    EXPECT_EQ(app->TextAt("NextBody/SearchUI/Content/Info/Text").rfind(failed, 0), 0u);
+    EXPECT_LE(screen->scrollBack->WorldRect().Top(), screen->infoText->WorldRect().Bottom()) << "the notice hides rows";
     EXPECT_FALSE(screen->SearchInFlight());
     EXPECT_EQ(Cancelled(), 0u);
+
+    simulator.ClearFaults();
+    Type("stone");
+    ASSERT_TRUE(Settled());
+    EXPECT_FALSE(HintShown());
+    EXPECT_FLOAT_EQ(screen->scrollBack->WorldRect().Top(), resultsTop);
+    Type("");
+    EXPECT_EQ(app->TextAt("NextBody/SearchUI/Content/Info/Text"), "Type a name or username to find an account.");
 }
 
 TEST_F(SearchOnSim, TheBackKeyClosesAtOnceAndASearchInFlightTouchesNothing) {
