@@ -13,7 +13,9 @@
 #include "host/scene/Text.h"
 #include "host/templates/ControllerRegistry.h"
 #include "host/templates/TemplateLoader.h"
+#include "service/exceptions/FailureCause.h"
 #include "session/InstagramController.h"
+#include "ui/localization/LocalizationManager.h"
 #include "ui/shell/CanvasController.h"
 #include "ui/shell/ScreenServices.h"
 
@@ -21,6 +23,7 @@ namespace orbilan {
 namespace {
 
 constexpr const char* LOADING_POP_UP = "LoadingScreenUI";
+constexpr const char* ERROR_POP_UP = "ErrorUI";
 constexpr double TILE_SECONDS = 0.1;
 constexpr float NEXT_PAGE_POSITION = 0.3f;
 // The scroll position is logged when it moved, at most once a second, so a long look at the tray cannot fill
@@ -137,6 +140,7 @@ host::Routine StoriesController::LoadStories() {
     } catch (const std::exception& error) {
         services.Log().Warning("Story tray page " + std::to_string(reel_index) + " failed: " + error.what());
         CloseOwnPopUp();
+        ShowPageFailure(std::current_exception());
         retryPage_ = true;
         retryArmed_ = false;
         failedAt_ = host::AsyncContext::CurrentEngineTime();
@@ -182,6 +186,17 @@ host::Routine StoriesController::LoadList() {
     }
     CloseOwnPopUp();
     isLoading = false;
+}
+
+// The error notice, worded by the failure's cause; the page is asked again at the next reach of the bottom.
+void StoriesController::ShowPageFailure(const std::exception_ptr& failure) {
+    LocalizationManager& localization = IScreenServices::Of(*this).Localization();
+    const Failure details = FailureOf(failure);
+    std::string_view key = CauseMessageKey(details.cause);
+    if (key.empty()) return;  // cancelled: nobody is waiting for the page
+    CanvasController& canvas = CanvasController::Of(*this);
+    canvas.OpenPopUp(ERROR_POP_UP);
+    canvas.SetErrorPopUpText(FillFailureText(localization.GetLocalizedValue(std::string(key)), details));
 }
 
 void StoriesController::CloseOwnPopUp() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <exception>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -106,6 +108,7 @@ private:
     host::Routine LoadStories();
     host::Routine LoadList();
     void CloseOwnPopUp();
+    void ShowPageFailure(const std::exception_ptr& failure);
     void LogPosition(float position);
     void KeepPicturesNearView();
 

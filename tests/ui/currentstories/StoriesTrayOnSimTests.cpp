@@ -149,7 +149,7 @@ TEST_F(StoriesTray, AnOwnerNoLongerFollowedKeepsTheTemplatesNameAndPicture) {
     EXPECT_EQ(asked("/pics/p/102_"), 0u);
 }
 
-TEST_F(StoriesTray, AFailedPageClosesTheLoadingPopUpAndIsAskedAgainAtTheNextBottomReach) {
+TEST_F(StoriesTray, AFailedPageShowsTheErrorNoticeAndIsAskedAgainAtTheNextBottomReach) {
     simulator = std::make_unique<sim::Simulator>(TrayScenario(8));
     simulator->Start();
     app = std::make_unique<CurrentStoriesHarness>(simulator->Origin());
@@ -163,7 +163,11 @@ TEST_F(StoriesTray, AFailedPageClosesTheLoadingPopUpAndIsAskedAgainAtTheNextBott
     app->Frame();
     SettlePage();
     EXPECT_EQ(Tray().TileCount(), 0u);
-    EXPECT_EQ(app->PopUpName(), "") << "the loading pop-up does not stay over a failed tray";
+    // The loading pop-up gives way to the error notice: the screen is not left blank without a word.
+    ASSERT_EQ(app->PopUpName(), "ErrorUI");
+    EXPECT_NE(app->TextAt("Popups/ErrorUI/Card/Message"), "") << "the notice says why (the failure's cause)";
+    app->Canvas().ClosePopUp();
+    app->Frame();
     EXPECT_FALSE(Tray().IsLoading()) << "a failed page does not end the tray";
     const size_t asked = ReelRequests();
     app->Frames(10);
