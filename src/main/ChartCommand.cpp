@@ -1,5 +1,7 @@
 #include "main/ChartCommand.h"
 
+#include "main/CommandOptions.h"
+
 #include <stdlib.h>
 
 #include <algorithm>
@@ -90,9 +92,8 @@ std::optional<Options> Parse(std::span<const std::string> args, std::ostream& er
             return std::nullopt;
         }
         if (arg == "--language") {
-            const auto& codes = LanguageHelper::LANGUAGE_CODES;
-            if (std::find(codes.begin(), codes.end(), v) == codes.end()) {
-                err << "orbilan chart: --language is one of en, da, de, es, fr, it, pt, tr, not " << v << "\n";
+            if (auto problem = LanguageProblem(v)) {
+                err << "orbilan chart: " << *problem << "\n";
                 return std::nullopt;
             }
             options.language = v;

@@ -228,8 +228,12 @@ int RunExportCommand(std::span<const std::string> args, std::ostream& out, std::
         err << "orbilan export: " << e.what() << "\n";
         return 1;
     }
+    // The demo keeps its data in a temporary folder that it removes at its end: a newcomer exports nothing.
+    const char* demoHint =
+        "; the demo keeps its data in a temporary folder that it removes when it ends: to keep it, run the demo with "
+        "--data-dir DIR and export with --data-dir DIR";
     if (!fs::is_directory(dataDir)) {
-        err << "orbilan export: no data folder at " << dataDir << "\n";
+        err << "orbilan export: no data folder at " << dataDir << demoHint << "\n";
         return 1;
     }
     // While the app or a run writes the folder, its files may be between two saves of one run.
@@ -252,7 +256,8 @@ int RunExportCommand(std::span<const std::string> args, std::ostream& out, std::
     }
     if (options->list) return ListAccounts(dataDir, accounts, out);
     if (accounts.empty() && timelines.empty()) {
-        err << "orbilan export: no stored lists in " << dataDir << "\n";
+        err << "orbilan export: no stored lists in " << dataDir << demoHint << "
+";
         return 1;
     }
 

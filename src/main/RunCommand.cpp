@@ -1,5 +1,7 @@
 #include "main/RunCommand.h"
 
+#include "main/CommandOptions.h"
+
 #include <termios.h>
 #include <unistd.h>
 
@@ -60,6 +62,12 @@ std::optional<Options> Parse(std::span<const std::string> args, std::ostream& er
     }
     if (options.user.empty()) {
         err << "orbilan run: --user is needed\n" << USAGE;
+        return std::nullopt;
+    }
+    std::optional<std::string> problem = options.origin ? OriginProblem(*options.origin) : std::nullopt;
+    if (!problem && options.language) problem = LanguageProblem(*options.language);
+    if (problem) {
+        err << "orbilan run: " << *problem << "\n";
         return std::nullopt;
     }
     return options;

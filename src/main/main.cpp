@@ -17,6 +17,7 @@
 #include "host/platform/FolderLock.h"
 #include "host/render/RenderTarget.h"
 #include "main/ChartCommand.h"
+#include "main/CommandOptions.h"
 #include "main/DemoRunner.h"
 #include "main/ExportCommand.h"
 #include "main/HistoryCommand.h"
@@ -124,6 +125,12 @@ int main(int argc, char** argv) {
             Usage();
             return 2;
         }
+    }
+    std::optional<std::string> problem = options.serviceOrigin ? orbilan::OriginProblem(*options.serviceOrigin) : std::nullopt;
+    if (!problem && options.systemLanguage) problem = orbilan::LanguageProblem(*options.systemLanguage);
+    if (problem) {
+        std::fprintf(stderr, "orbilan: %s\n", problem->c_str());
+        return 2;
     }
     if (!options.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) options.headless = true;
     // The demo tells its own story and always starts from a fresh folder, whose missing history files would

@@ -2,16 +2,19 @@
 
 #include <unordered_map>
 
+#include "session/FileName.h"
 #include "session/InstagramController.h"
 
 namespace orbilan {
 namespace {
 
-const char* ListNameOf(AccountListKind kind) {
+// The stored lists take their files' names, as `orbilan export` names its files: one list, one name. Exports
+// written under an older name ("blocked_you") stay as they are; nothing reads them back.
+std::string ListNameOf(AccountListKind kind) {
     switch (kind) {
-        case AccountListKind::NewFollowers: return "new_followers";
-        case AccountListKind::LostFollowers: return "lost_followers";
-        case AccountListKind::BlockedYou: return "blocked_you";
+        case AccountListKind::NewFollowers: return std::string(FileNameText(FileName::new_followers));
+        case AccountListKind::LostFollowers: return std::string(FileNameText(FileName::lost_followers));
+        case AccountListKind::BlockedYou: return std::string(FileNameText(FileName::block_users));
         case AccountListKind::NotFollowingBack: return "not_following_back";
         case AccountListKind::NotFollowingYouBack: return "not_following_you_back";
         case AccountListKind::ProfileViewers: return "profile_viewers";

@@ -224,6 +224,8 @@ TEST_F(ExportCommand, WrongCommandLinesAndMissingData) {
         {{"--verbose-please"}, 2, "unknown option"},
         {{"--data-dir", dir, "--account", "nobody"}, 1, "no stored lists of nobody"},
         {{"--data-dir", dir + "/missing"}, 1, "no data folder"},
+        // After the demo, whose folder is gone: how to keep it.
+        {{"--data-dir", dir + "/missing"}, 1, "run the demo with --data-dir DIR and export with --data-dir DIR"},
         // An export folder that cannot be made.
         {{"--data-dir", dir, "--account", "77", "--out", "/proc/no-such-place"}, 1, "cannot create the folder"},
     };

@@ -112,5 +112,37 @@ TEST(Console, DefaultAndVerboseLevels) {
     EXPECT_THAT(verboseErr, HasSubstr("[error] "));
 }
 
+// An origin that is no web origin and a language the app has no texts for are wrong command lines for every
+// command that takes them, the demo too: exit 2 before anything starts, saying which value is wrong.
+TEST(CommandLine, AnOriginThatIsNoUrlOrAnUnknownLanguageIsAUsageError) {
+    const host::testing::TempDir scratch;
+    struct Case {
+        const char* words;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--demo --headless --origin example.com", "--origin wants a web origin"},
+        {"--demo --headless --language xx", "--language is one of en, da, de, es, fr, it, pt, tr, not xx"},
+        {"--origin ftp://example.com", "--origin wants a web origin"},
+        {"run --user someone --origin notaurl", "--origin wants a web origin"},
+        {"run --user someone --origin http://127.0.0.1:1 --language klingon", "--language is one of"},
+        {"chart --language xx", "--language is one of"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        const std::string outFile = (scratch.Path() / "out.txt").string();
+        const std::string errFile = (scratch.Path() / "err.txt").string();
+        const std::string command = "HOME='" + scratch.Path().string() + "' ORBILAN_PASSWORD=pw '" +
+                                    std::string(ORBILAN_EXECUTABLE) + "' " + c.words + " --data-dir '" +
+                                    (scratch.Path() / "data").string() + "' >'" + outFile + "' 2>'" + errFile +
+                                    "' </dev/null";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        EXPECT_THAT(host::ReadTextFile(errFile).value_or(""), HasSubstr(c.says));
+        EXPECT_FALSE(fs::exists(scratch.Path() / "data" / "orbilan.log")) << "nothing started";
+    }
+}
+
 }  // namespace
 }  // namespace orbilan

@@ -210,5 +210,31 @@ TEST(AccountListExport, TheWholeListInItsOrderWithMarksAndMomentsAndAToast) {
     EXPECT_EQ(s.newFollowers.size(), 30u) << "exporting stores nothing";
 }
 
+// A stored list has one name in every export: the app's button names its files as `orbilan export` does, after
+// the list's file.
+TEST(AccountListExport, StoredListsAreNamedAsTheCommandLineExportNamesThem) {
+    const std::pair<const char*, FileName> cases[] = {
+        {"NewFollowersUI", FileName::new_followers},
+        {"LostFollowersUI", FileName::lost_followers},
+        {"BlockedYouUI", FileName::block_users},
+    };
+    for (const auto& [screen, file] : cases) {
+        SCOPED_TRACE(screen);
+        ListsHarness app;
+        app.SignedInWithoutService();
+        const auto stored = std::chrono::system_clock::from_time_t(1766000000);
+        app.Session().oldNewFollowersDD = StoredPeople(500, 2, stored);
+        app.Session().oldLostFollowersDD = StoredPeople(600, 2, stored);
+        app.Session().oldBlockUsersDD = StoredPeople(700, 2, stored);
+        app.Open(screen);
+        app.Tap(*app.Canvas().GetCurrentNextBodyUI()->Find(AccountListController::EXPORT_BUTTON));
+        app.Frames(2);
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(app.ExportFolder())) names.push_back(e.path().filename().string());
+        ASSERT_EQ(names.size(), 2u);
+        for (const std::string& name : names) EXPECT_TRUE(name.starts_with(std::string(FileNameText(file)) + "-me-")) << name;
+    }
+}
+
 }  // namespace
 }  // namespace orbilan::test
