@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 echo "demo: checking the packages it needs"
-bash scripts/install-deps.sh
+ORBILAN_RERUN="bash scripts/demo.sh${*:+ $*}" bash scripts/install-deps.sh
 
 mkdir -p build
 log=build/demo-build.log

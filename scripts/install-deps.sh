@@ -31,8 +31,13 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   # sudo asks for a password on the terminal, not on standard error, so its prompt still shows below.
   if ! command -v sudo >/dev/null 2>&1 || ! sudo -v 2>/dev/null; then
-    echo "install-deps: ${#missing[@]} packages are missing and installing them needs root; as root run:" \
-         "apt-get install ${missing[*]}" >&2
+    # No sudo for this user: su asks for root's password, then the same command finds everything in place.
+    {
+      echo "install-deps: ${#missing[@]} packages are missing, and installing them needs root (this user has no sudo)."
+      echo "Install them with root's password:"
+      echo "  su -c \"apt-get update && apt-get install -y ${missing[*]}\""
+      echo "then run the same command again: ${ORBILAN_RERUN:-bash scripts/install-deps.sh}"
+    } >&2
     exit 1
   fi
   SUDO="sudo"

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-dev}"
-bash scripts/install-deps.sh
+ORBILAN_RERUN="bash scripts/test.sh${*:+ $*}" bash scripts/install-deps.sh
 jobs="$(nproc)"
 werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi

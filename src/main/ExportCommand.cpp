@@ -256,8 +256,7 @@ int RunExportCommand(std::span<const std::string> args, std::ostream& out, std::
     }
     if (options->list) return ListAccounts(dataDir, accounts, out);
     if (accounts.empty() && timelines.empty()) {
-        err << "orbilan export: no stored lists in " << dataDir << demoHint << "
-";
+        err << "orbilan export: no stored lists in " << dataDir << demoHint << "\n";
         return 1;
     }
 
