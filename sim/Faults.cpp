@@ -17,6 +17,7 @@ std::optional<FaultKind> KindFromString(const std::string& name) {
     if (name == "drop") return FaultKind::Drop;
     if (name == "hang") return FaultKind::Hang;
     if (name == "odd") return FaultKind::OddMember;
+    if (name == "rateLimit") return FaultKind::RateLimit;
     return std::nullopt;
 }
 
@@ -98,6 +99,7 @@ Fault Fault::FromJson(const nlohmann::json& spec) {
     if (spec.contains("page")) fault.page = spec.at("page").get<int>();
     if (spec.contains("key")) fault.key = spec.at("key").get<std::string>();
     fault.status = spec.value("status", 500);
+    fault.retryAfter = spec.value("retryAfter", 0);
     fault.member = spec.value("member", std::string());
     fault.delayMs = spec.value("delayMs", 0);
     fault.times = spec.value("times", 1);

@@ -20,6 +20,8 @@ enum class FaultKind {
     Drop,           // close the connection without answering
     Hang,           // answer nothing until Simulator::ReleaseHangs, Stop or the hang limit, then drop
     OddMember,      // the normal answer with `member` set (or added) to the `odd` value, which a strict reader refuses
+    RateLimit,      // the service's "please wait" answer: 429, or 400 when `status` is 400 (as some endpoints send it), with
+                    // Retry-After `retryAfter` seconds when that is above 0; `times` requests make the window
 };
 
 // Values the service sends now and then that are sound JSON for a browser but not for a strict reader.
@@ -47,6 +49,7 @@ struct Fault {
     std::string member = {};
     int delayMs = 0;
     int times = 1;  // how many matching requests it hits; below 0 for every one
+    int retryAfter = 0;  // RateLimit: the Retry-After header's seconds; 0 sends none
     OddValue odd = OddValue::LoneSurrogate;
 
     static Fault FromJson(const nlohmann::json& spec);  // throws std::runtime_error

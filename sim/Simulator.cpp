@@ -280,6 +280,9 @@ void Simulator::Impl::Handle(const httplib::Request& req, httplib::Response& res
     Reply reply;
     if (fault && fault->kind == FaultKind::Status) {
         reply = ErrorReply(fault->status);
+    } else if (fault && fault->kind == FaultKind::RateLimit) {
+        reply = Fail(fault->status == 400 ? 400 : 429, "Please wait a few minutes before you try again.");
+        if (fault->retryAfter > 0) reply.headers.emplace_back("Retry-After", std::to_string(fault->retryAfter));
     } else if (fault && fault->kind == FaultKind::NotJson) {
         reply = HtmlReply(200,
                           "<!DOCTYPE html><html><head><title>Instagram</title></head><body>"

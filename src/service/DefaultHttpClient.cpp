@@ -52,6 +52,21 @@ bool IsHeaderValue(std::string_view value) {
     return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
+// The last answer's Retry-After when it is a number of seconds; the date form is left unread.
+std::optional<double> RetryAfterOf(CURL* easy) {
+    curl_header* header = nullptr;
+    if (curl_easy_header(easy, "Retry-After", 0, CURLH_HEADER, -1, &header) != CURLHE_OK || !header) {
+        return std::nullopt;
+    }
+    std::string_view value = header->value;
+    if (value.empty() || value.size() > 9 || !std::all_of(value.begin(), value.end(), [](char c) {
+            return c >= '0' && c <= '9';
+        })) {
+        return std::nullopt;
+    }
+    return std::stod(std::string(value));
+}
+
 }  // namespace
 
 // One request: its easy handle, what it sends and what came back. The network thread owns it while the request
@@ -67,6 +82,7 @@ struct DefaultHttpClient::Transfer {
     size_t maxBodyBytes = 0;
     bool bodyTooLarge = false;
     long status = 0;
+    std::optional<double> retryAfter;
     CURLcode result = CURLE_OK;
     std::string failure;  // a failure that is not curl's (the client was disposed)
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -250,7 +266,10 @@ public:
                 if (node.empty()) continue;
                 std::shared_ptr<Transfer> transfer = std::move(node.mapped());
                 transfer->result = result;
-                if (result == CURLE_OK) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &transfer->status);
+                if (result == CURLE_OK) {
+                    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &transfer->status);
+                    transfer->retryAfter = RetryAfterOf(easy);
+                }
                 Resume(std::move(transfer));
             }
             curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
@@ -361,7 +380,7 @@ void DefaultHttpClient::NeverResend(Transfer& transfer) {
 }
 
 ResponseResult DefaultHttpClient::GetResult(Transfer& transfer) {
-    return ResponseResult{static_cast<int32_t>(transfer.status), std::move(transfer.responseBody)};
+    return ResponseResult{static_cast<int32_t>(transfer.status), std::move(transfer.responseBody), transfer.retryAfter};
 }
 
 std::vector<uint8_t> DefaultHttpClient::GetResultByte(const Transfer& transfer) {

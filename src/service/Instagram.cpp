@@ -51,14 +51,16 @@ host::Task<void> Instagram::Login() {
     IsLoggedIn = false;
     co_await FetchToken();
     HttpHeaders loginHeaders = SignInHeaders();
-    ResponseResult response =
-        co_await _httpClient->PostAsync(_endpoints.LoginUrl, BuildLoginForm(_username, _password), loginHeaders);
+    Request post = [this, loginHeaders] {
+        return _httpClient->PostAsync(_endpoints.LoginUrl, BuildLoginForm(_username, _password), loginHeaders);
+    };
+    ResponseResult response = co_await Send("sign-in", std::move(post));
     if (response.Code != 200) co_await RefuseSignIn(response);
     co_await AcceptSignIn(response);
 }
 
 host::Task<void> Instagram::FetchToken() {
-    std::string home = co_await _httpClient->GetStringAsync(_endpoints.BaseUrl);
+    std::string home = co_await SendGetString("home page", _endpoints.BaseUrl);
     std::optional<std::string_view> pageToken = FindOnOneLine(home, "csrf_token\":\"", "\"");
     _csrfToken = std::string(pageToken.value_or(std::string_view()));
     // Newer home pages carry no shared data at all; the token is then only in the cookie the page sets.
@@ -90,7 +92,7 @@ host::Task<void> Instagram::AcceptSignIn(const ResponseResult& response) {
 }
 
 host::Task<std::optional<std::string>> Instagram::GetUsername() {
-    std::string body = co_await _httpClient->GetStringAsync(_endpoints.GetUsernameLink());
+    std::string body = co_await SendGetString("user name", _endpoints.GetUsernameLink());
     std::optional<std::string> result = answers::ReadUsername(body);
     if (result && result->empty()) {
         _log.Error("Found username, but its empty");
@@ -107,7 +109,7 @@ host::Task<std::optional<User>> Instagram::GetAccount(std::string accountUsernam
 host::Task<AccountLookup> Instagram::LookUpAccount(std::string accountUsername) {
     AccountLookup lookup;
     try {
-        ResponseResult response = co_await _httpClient->GetAsync(_endpoints.GetAccountPageLink(accountUsername));
+        ResponseResult response = co_await SendGet("profile page", _endpoints.GetAccountPageLink(accountUsername));
         CheckStatusCode(response, _log);
         // The profile's place on the page has moved over the years: the shared data first, then the later
         // script of newer pages, then the JSON endpoint that the service's own web client asks.
@@ -121,16 +123,20 @@ host::Task<AccountLookup> Instagram::LookUpAccount(std::string accountUsername) 
         if (!lookup.user) {
             HttpHeaders appId;
             appId.emplace_back("x-ig-app-id", _config.appId);
-            ResponseResult api = co_await _httpClient->GetAsyncWithHeaders(
-                _endpoints.GetWebProfileInfoLink(accountUsername), std::move(appId));
+            Request get = [this, url = _endpoints.GetWebProfileInfoLink(accountUsername), appId] {
+                return _httpClient->GetAsyncWithHeaders(url, appId);
+            };
+            ResponseResult api = co_await Send("profile", std::move(get));
             CheckStatusCode(api, _log);
             lookup.user = answers::ReadWebProfileInfo(api.ResponseBody);
         }
     } catch (const InstagramNotFoundException& e) {
         _log.Info(e.what());
         lookup.notFound = true;
+        lookup.failure = FailureOf(e);
     } catch (const std::exception& e) {
         _log.Info(e.what());
+        lookup.failure = FailureOf(e);
     }
     co_return lookup;
 }
@@ -158,8 +164,8 @@ void Instagram::CheckStatusCode(const ResponseResult& response, host::Log& log) 
     log.Info("Response Code Query: " + std::to_string(response.Code));
     if (response.Code == 200) return;
     if (response.Code == 404) throw InstagramNotFoundException("Account with given username does not exist.");
-    throw InstagramException("Response code is " + std::to_string(response.Code) + ". Body: " +
-                             response.ResponseBody + " Something went wrong. Please report issue.'");
+    // The body stays out of the message: an error page's text is nothing the log or the console should show.
+    throw ServiceFailure(FailureOfStatus(response.Code), "Response code is " + std::to_string(response.Code) + ".");
 }
 
 HttpHeaders Instagram::Headers() const {

@@ -15,6 +15,7 @@
 #include "host/platform/Texture2D.h"
 #include "service/Endpoints.h"
 #include "service/ServiceConfig.h"
+#include "service/exceptions/FailureCause.h"
 #include "service/interfaces/IHttpClient.h"
 #include "service/models/Follower.h"
 #include "service/models/Media.h"
@@ -39,6 +40,7 @@ struct ProfileViewersResult {
 struct AccountLookup {
     std::optional<User> user;
     bool notFound = false;  // the service answered "not found"; any other failure leaves it false
+    std::optional<Failure> failure;  // why there is no profile, when the lookup failed
 };
 
 // The service client: one object per sign-in attempt. It signs in the way the service's web page does and reads
@@ -61,6 +63,10 @@ public:
     // Set by Login and read-only afterwards.
     std::int64_t userId = 0;
     std::optional<std::string> username;
+    // Told each time a request starts waiting out a rate limit (the failure, with the seconds until it tries
+    // again) and when it sends again after the wait (none); called on the thread the request resumed on. Set
+    // before the first operation.
+    std::function<void(std::optional<Failure>)> OnRateLimitWait;
 
     // Sign-in. A refusal with a status other than 200 fails with a std::runtime_error whose message is that status
     // ("400": the account is blocked); a 200 that is not authenticated completes with IsLoggedIn false.
@@ -137,6 +143,17 @@ public:
     HttpHeaders Headers() const;
 
 private:
+    using Request = std::function<host::Task<ResponseResult>()>;
+    // Sends request and, after a passing failure (no answer, a time-out, a 5xx), again a few times with a growing
+    // pause; a rate limit is waited out (OnRateLimitWait tells) up to a limit. Any other answer is returned.
+    // Fails with the last failure's cause; `what` names the request in the log.
+    // A request and three more after a passing failure; a caller with a retry of its own asks for one.
+    static constexpr int PASSING_ATTEMPTS = 4;
+    host::Task<ResponseResult> Send(std::string what, Request request, int attempts = PASSING_ATTEMPTS);
+    host::Task<ResponseResult> SendGet(std::string what, std::string url, int attempts = PASSING_ATTEMPTS);
+    // The same for a GET whose body is wanted only with a 2xx status.
+    host::Task<std::string> SendGetString(std::string what, std::string url);
+
     enum class Edge { Followers, Followings };
     host::Task<void> FetchToken();
     HttpHeaders SignInHeaders();

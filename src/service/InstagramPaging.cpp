@@ -66,7 +66,7 @@ host::Task<FollowerList> Instagram::PageFollowers(Edge edge, std::int64_t id, st
             std::string variables = PageVariables(id, count, cursor);
             std::string url = followers ? _endpoints.GetAccountFollowersJsonLink(variables)
                                         : _endpoints.GetAccountFollowingsJsonLink(variables);
-            ResponseResult response = co_await _httpClient->GetAsync(std::move(url));
+            ResponseResult response = co_await SendGet(followers ? "followers page" : "followings page", std::move(url), 1);
             CheckStatusCode(response, _log);
             if (!followers) _log.Info(BodyExcerpt(response.ResponseBody));
             answers::FollowerPage page =
@@ -81,6 +81,11 @@ host::Task<FollowerList> Instagram::PageFollowers(Edge edge, std::int64_t id, st
             failure = std::current_exception();
         }
         if (!failure) continue;
+        // The request has waited out the rate limit as long as it may already.
+        if (FailureOf(failure).cause == FailureCause::RateLimited) {
+            _log.Error(label + "index " + std::to_string(counter) + "->" + host::ErrorMessage(failure));
+            std::rethrow_exception(failure);
+        }
 
         co_await _clock.Delay(retryDelay);
         _log.Error(label + "index " + std::to_string(counter) + "->" + host::ErrorMessage(failure));

@@ -43,7 +43,7 @@ host::Task<void> Instagram::RefuseSignIn(const ResponseResult& response) {
         _log.Error(status + " checkpoint_required");
         ConfirmationInfo info;
         try {
-            ResponseResult form = co_await _httpClient->GetAsync(_endpoints.GetChallengeLink(*path, true));
+            ResponseResult form = co_await SendGet("confirmation form", _endpoints.GetChallengeLink(*path, true));
             if (form.Code == 200) info = answers::ReadChallengeOffer(form.ResponseBody);
         } catch (const std::exception& e) {
             // A challenge that cannot be read offers no code; confirming in the app still works.
@@ -64,7 +64,8 @@ host::Task<void> Instagram::LoginTwoFactor(std::string code) {
     const std::string form = "username=" + FormUrlEncode(name) + "&verificationCode=" + FormUrlEncode(code) +
                              "&identifier=" + FormUrlEncode(twoFactor->identifier);
     HttpHeaders headers = SignInHeaders();
-    ResponseResult response = co_await _httpClient->PostAsync(_endpoints.TwoFactorLoginUrl, form, headers);
+    Request post = [this, form, headers] { return _httpClient->PostAsync(_endpoints.TwoFactorLoginUrl, form, headers); };
+    ResponseResult response = co_await Send("two-factor code", std::move(post));
     if (response.Code == 200) {
         twoFactor.reset();
         co_await AcceptSignIn(response);
@@ -87,7 +88,8 @@ host::Task<void> Instagram::ResendTwoFactorCode() {
     const std::string name = twoFactor->username.empty() ? _username : twoFactor->username;
     const std::string form = "username=" + FormUrlEncode(name) + "&identifier=" + FormUrlEncode(twoFactor->identifier);
     HttpHeaders headers = SignInHeaders();
-    ResponseResult response = co_await _httpClient->PostAsync(_endpoints.TwoFactorResendUrl, form, headers);
+    Request post = [this, form, headers] { return _httpClient->PostAsync(_endpoints.TwoFactorResendUrl, form, headers); };
+    ResponseResult response = co_await Send("two-factor code again", std::move(post));
     if (response.Code == 400 && NamesExpiredAttempt(answers::ReadErrorType(response.ResponseBody))) {
         twoFactor.reset();
         throw TwoFactorExpired();
@@ -103,8 +105,10 @@ host::Task<void> Instagram::RequestConfirmationCode(ConfirmationChannel channel)
     // The challenge's numbering: 0 sends a text message, 1 an e-mail.
     const std::string form = channel == ConfirmationChannel::Sms ? "choice=0" : "choice=1";
     HttpHeaders headers = SignInHeaders();
-    ResponseResult response =
-        co_await _httpClient->PostAsync(_endpoints.GetChallengeLink(confirmation->path, false), form, headers);
+    Request post = [this, url = _endpoints.GetChallengeLink(confirmation->path, false), form, headers] {
+        return _httpClient->PostAsync(url, form, headers);
+    };
+    ResponseResult response = co_await Send("confirmation code request", std::move(post));
     if (response.Code != 200) throw StepFailed(response, "Asking for the confirmation code");
     confirmation->codeSentBy = channel;
     const std::optional<std::string>& offered = channel == ConfirmationChannel::Sms ? confirmation->phone
@@ -115,8 +119,11 @@ host::Task<void> Instagram::RequestConfirmationCode(ConfirmationChannel channel)
 host::Task<void> Instagram::ConfirmSignIn(std::string code) {
     if (!confirmation || !confirmation->codeSentBy) throw std::logic_error("No confirmation code was sent");
     HttpHeaders headers = SignInHeaders();
-    ResponseResult response = co_await _httpClient->PostAsync(
-        _endpoints.GetChallengeLink(confirmation->path, false), "security_code=" + FormUrlEncode(code), headers);
+    Request post = [this, url = _endpoints.GetChallengeLink(confirmation->path, false),
+                    form = "security_code=" + FormUrlEncode(code), headers] {
+        return _httpClient->PostAsync(url, form, headers);
+    };
+    ResponseResult response = co_await Send("confirmation code", std::move(post));
     if (response.Code == 400) {
         _log.Info("The confirmation code was refused");
         throw CodeRefused(response);
@@ -128,7 +135,7 @@ host::Task<void> Instagram::ConfirmSignIn(std::string code) {
 
 host::Task<void> Instagram::FinishConfirmedSignIn() {
     // A confirmed challenge answers with where to go next, not with the account: the session tells.
-    ResponseResult answer = co_await _httpClient->GetAsync(_endpoints.GetUsernameLink());
+    ResponseResult answer = co_await SendGet("user name", _endpoints.GetUsernameLink());
     if (answer.Code != 200) throw StepFailed(answer, "The account's name");
     std::optional<SessionViewer> viewer = answers::ReadSessionViewer(answer.ResponseBody);
     if (!viewer) throw ServiceFailure(FailureCause::AnswerNotUnderstood, "The confirmed sign-in has no account");
@@ -141,7 +148,7 @@ host::Task<bool> Instagram::ResumeSession(std::vector<std::string> cookies) {
     IsLoggedIn = false;
     _httpClient->ImportCookies(cookies);
     co_await FetchToken();
-    ResponseResult answer = co_await _httpClient->GetAsync(_endpoints.GetUsernameLink());
+    ResponseResult answer = co_await SendGet("kept session", _endpoints.GetUsernameLink());
     if (answer.Code == 401 || answer.Code == 403) {
         _log.Info("The kept session has ended (" + std::to_string(answer.Code) + ")");
         co_return false;

@@ -47,7 +47,7 @@ host::Task<void> Instagram::GetProfileViewers(const FollowerList& followers, con
                                               ProfileViewersResult& result) {
     result = ProfileViewersResult{};
 
-    ResponseResult response = co_await _httpClient->GetAsync(_endpoints.GetActivityJsonLink());
+    ResponseResult response = co_await SendGet("activity feed", _endpoints.GetActivityJsonLink());
     CheckStatusCode(response, _log);
     _log.Info(response.ResponseBody);
 

@@ -17,8 +17,8 @@ host::Task<StoryList> Instagram::GetStories() {
                                                                .Add("stories_video_dash_manifest", false)
                                                                .ToString());
     _log.Info(url);
-    // The status is not looked at: an error answer fails when its body is read.
-    ResponseResult response = co_await _httpClient->GetAsync(std::move(url));
+    // Other statuses are not looked at: an error answer fails when its body is read.
+    ResponseResult response = co_await SendGet("own stories", std::move(url));
     StoryList stories = answers::ReadOwnStories(response.ResponseBody, userId);
     // Ids that the reader could not keep apart (odd text, numbers past 64 bits) come out alike; the history
     // would merge such stories into one, so only the first of an id stays.
@@ -36,7 +36,7 @@ host::Task<std::int32_t> Instagram::GetOtherUserStories(std::int32_t index, Stor
 
     std::vector<std::int64_t> reelIds = ReelIds();
     if (reelIds.empty()) {
-        ResponseResult tray = co_await _httpClient->GetAsync(_endpoints.GetAccountStoriesLink());
+        ResponseResult tray = co_await SendGet("story tray", _endpoints.GetAccountStoriesLink());
         std::vector<std::int64_t> read;
         std::exception_ptr failure;
         try {
@@ -60,7 +60,7 @@ host::Task<std::int32_t> Instagram::GetOtherUserStories(std::int32_t index, Stor
                                                              std::min(first + REELS_PER_PAGE, reelIds.size())));
         std::string variables =
             GraphQlVariables().Add("precomposed_overlay", false).Add("reel_ids", page).ToString();
-        ResponseResult reels = co_await _httpClient->GetAsync(_endpoints.GetOtherUserStoriesJsonLink(variables));
+        ResponseResult reels = co_await SendGet("reels", _endpoints.GetOtherUserStoriesJsonLink(variables));
         answers::ReadFirstStoryOfReels(reels.ResponseBody, otherUsersStories);
     }
     co_return static_cast<std::int32_t>(reelIds.size());

@@ -138,15 +138,19 @@ host::Task<void> InstagramController::FollowersAnalysis() {
     } catch (const host::OperationCancelled&) {
         co_return;
     }
-    // The pop-up says only that the connection failed; what failed goes to the log.
+    // The pop-up names the cause; what failed goes to the log.
     log_.Error("FollowersAnalysis() failed: " + host::ErrorMessage(failure));
-    ShowRunFailure();
+    ShowRunFailure(FailureOf(failure));
 }
 
-void InstagramController::ShowRunFailure() {
+void InstagramController::ShowRunFailure(const Failure& failure) {
     Shell().LoadingFixed().SetActive(false);
     Shell().OpenPopUp("ErrorUI");
-    Shell().SetErrorPopUpText(Localized("ERROR_UI.ERROR_CONNECTION"));
+    Shell().SetErrorPopUpText(FailureText(failure));
+}
+
+std::string InstagramController::FailureText(const Failure& failure) const {
+    return FillFailureText(Localized(std::string(CauseMessageKey(failure.cause))), failure);
 }
 
 // Fetching and comparing run on the pool; each result is published on the main thread before the progress step

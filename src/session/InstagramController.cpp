@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "absl/container/flat_hash_set.h"
+#include "host/async/AsyncContext.h"
 #include "host/async/Start.h"
 #include "service/DefaultHttpClient.h"
 #include "service/exceptions/FailureCause.h"
@@ -104,6 +105,23 @@ void InstagramController::BeginSession() {
     instagram.reset();
 }
 
+std::function<void(std::optional<Failure>)> InstagramController::RateLimitNotices(host::CancellationToken gone) {
+    host::AsyncContext* context = host::AsyncContext::Current();
+    return [this, gone, context](std::optional<Failure> waiting) {
+        if (!context) return;
+        // Requests wait on the pool; the indicator and the localizer belong to the main thread.
+        context->MainQueue().Post([this, gone, waiting] {
+            if (gone.IsCancelled()) return;
+            std::string text;
+            if (waiting) {
+                text = FillFailureText(Localized(std::string(RATE_LIMIT_WAIT_KEY)), *waiting);
+                log_.Warning(text);
+            }
+            Shell().LoadingFixed().ShowNotice(text);
+        });
+    };
+}
+
 host::Task<void> InstagramController::LogIn(std::string username, std::string password) {
     BeginSession();
     int errorCount = 0;
@@ -113,14 +131,16 @@ host::Task<void> InstagramController::LogIn(std::string username, std::string pa
     host::CancellationToken gone = session_.Token();
 
     // Only the service's own verdict reads as a refused password; a sign-in that never got one (no connection,
-    // a rate limit, a server error, a garbled answer) is a connection failure.
+    // a rate limit, a server error, a garbled answer) shows what kept it from the verdict.
     bool unreachable = false;
     std::optional<FailureCause> secondStep;
+    Failure failure{FailureCause::NoConnection, {}, {}};
 
     try {
         auto client = std::make_shared<Instagram>(httpClientFactory_(), log_, clock_, config_, std::move(username),
                                                   std::move(password));
         instagram = client;
+        client->OnRateLimitWait = RateLimitNotices(gone);
         co_await client->Login();
     } catch (const SignInRefused& e) {
         ++errorCount;
@@ -129,6 +149,7 @@ host::Task<void> InstagramController::LogIn(std::string username, std::string pa
         } else {
             log_.Error("LogIn() Exception in instagram.Login()");
             unreachable = true;
+            failure = FailureOf(e);
         }
     } catch (const ServiceFailure& e) {
         ++errorCount;
@@ -137,11 +158,13 @@ host::Task<void> InstagramController::LogIn(std::string username, std::string pa
         } else {
             log_.Error("LogIn() Exception in instagram.Login()");
             unreachable = true;
+            failure = FailureOf(e);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         ++errorCount;
         log_.Error("LogIn() Exception in instagram.Login()");
         unreachable = true;
+        failure = FailureOf(e);
     } catch (...) {
         ++errorCount;
         log_.Error("LogIn() Exception in instagram.Login()");
@@ -159,7 +182,7 @@ host::Task<void> InstagramController::LogIn(std::string username, std::string pa
         co_return;
     }
     if (errorCount > 0) {
-        ShowSignInFailure();
+        ShowSignInFailure(failure);
         co_return;
     }
     co_await FinishSignIn(instagram, gone);
@@ -223,7 +246,7 @@ host::Task<void> InstagramController::SubmitSignInCode(std::string code) {
     }
     if (failure || !client->IsLoggedIn) {
         log_.Error("LogIn() Exception in instagram.Login()");
-        ShowSignInFailure();
+        ShowSignInFailure(failure.value_or(Failure{FailureCause::AnswerNotUnderstood, {}, {}}));
         co_return;
     }
     co_await FinishSignIn(client, gone);
@@ -245,7 +268,7 @@ host::Task<void> InstagramController::SendSignInCode(std::optional<ConfirmationC
     }
     host::CancellationToken gone = session_.Token();
     bool expired = false;
-    bool failed = false;
+    std::optional<Failure> failed;
     try {
         if (channel) {
             co_await client->RequestConfirmationCode(*channel);
@@ -255,7 +278,7 @@ host::Task<void> InstagramController::SendSignInCode(std::optional<ConfirmationC
     } catch (const TwoFactorExpired&) {
         expired = true;
     } catch (...) {
-        failed = true;
+        failed = FailureOf(std::current_exception());
     }
     if (gone.IsCancelled()) co_return;
     if (expired) {
@@ -267,7 +290,7 @@ host::Task<void> InstagramController::SendSignInCode(std::optional<ConfirmationC
     }
     if (failed) {
         log_.Error("LogIn() Exception in instagram.Login()");
-        ShowSignInFailure();
+        ShowSignInFailure(*failed);
         co_return;
     }
     ShowSecondStep(*client, "");
@@ -292,19 +315,20 @@ host::Task<void> InstagramController::ResumeKeptSession(std::optional<std::strin
         co_return;
     }
     bool resumed = false;
-    bool failed = false;
+    std::optional<Failure> failed;
     std::shared_ptr<Instagram> client;
     try {
         client = std::make_shared<Instagram>(httpClientFactory_(), log_, clock_, config_, kept->username, "");
         instagram = client;
+        client->OnRateLimitWait = RateLimitNotices(gone);
         resumed = co_await client->ResumeSession(kept->cookies);
     } catch (...) {
-        failed = true;
+        failed = FailureOf(std::current_exception());
     }
     if (gone.IsCancelled()) co_return;
     if (failed) {
         log_.Error("LogIn() Exception in instagram.Login()");
-        ShowSignInFailure();
+        ShowSignInFailure(*failed);
         co_return;
     }
     if (!resumed) {
@@ -322,28 +346,33 @@ host::Task<void> InstagramController::ResumeKeptSession(std::optional<std::strin
     co_await FinishSignIn(client, gone);
 }
 
-void InstagramController::ShowSignInFailure() {
+void InstagramController::ShowSignInFailure(const Failure& failure) {
     myUser.reset();
     Shell().OpenPopUp("ErrorUI");
-    Shell().SetErrorPopUpText(Localized("ERROR_UI.ERROR_CONNECTION"));
+    Shell().SetErrorPopUpText(FailureText(failure));
 }
 
 host::Task<void> InstagramController::FinishSignIn(std::shared_ptr<Instagram> client,
                                                    host::CancellationToken gone) {
     // The client reports any failed profile fetch as none, so none counts as a failed attempt here;
     // otherwise a passing fault of the service would end the sign-in at once.
+    Failure failure{FailureCause::AnswerNotUnderstood, {}, {}};
     for (int attempt = 1; attempt <= PROFILE_ATTEMPTS; ++attempt) {
         std::optional<User> profile;
         try {
-            profile = co_await client->GetAccount(client->username.value());
-        } catch (...) {
+            AccountLookup lookup = co_await client->LookUpAccount(client->username.value());
+            profile = std::move(lookup.user);
+            failure = lookup.failure.value_or(Failure{FailureCause::AnswerNotUnderstood, {}, {}});
+        } catch (const std::exception& e) {
             profile.reset();
+            failure = FailureOf(e);
         }
         if (gone.IsCancelled()) co_return;
         // A profile without an id names no account: its lists would be stored as those of an account 0.
         if (profile && profile->Id == 0) {
             log_.Info("The profile has no id");
             profile.reset();
+            failure = Failure{FailureCause::AnswerNotUnderstood, {}, {}};
         }
         myUser = std::move(profile);
         if (myUser) break;
@@ -353,7 +382,7 @@ host::Task<void> InstagramController::FinishSignIn(std::shared_ptr<Instagram> cl
     }
     if (!myUser) {
         log_.Error("LogIn() myUser empty.");
-        ShowSignInFailure();
+        ShowSignInFailure(failure);
         co_return;
     }
 

@@ -226,10 +226,14 @@ private:
     host::Task<void> FinishSignIn(std::shared_ptr<Instagram> client, host::CancellationToken gone);
     void ShowSecondStep(const Instagram& client, const std::string& message);
     host::Task<void> SendSignInCode(std::optional<ConfirmationChannel> channel);
-    void ShowSignInFailure();
+    void ShowSignInFailure(const Failure& failure);
     void KeepSession(const Instagram& client);
     host::Task<void> RunAnalysis(std::shared_ptr<Instagram> client, host::CancellationToken gone);
-    void ShowRunFailure();
+    void ShowRunFailure(const Failure& failure);
+    // Shows and logs each wait for a rate limit while `gone` is not cancelled.
+    std::function<void(std::optional<Failure>)> RateLimitNotices(host::CancellationToken gone);
+    // The user's text for a failure: its cause's message with the status or the wait put in.
+    std::string FailureText(const Failure& failure) const;
     // Called once per published run, on the main thread, once every list of the run is in the fields.
     void RunPublished();
     // Back to the values of a controller that never signed in: nothing of one account is seen by the next.

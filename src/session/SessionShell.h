@@ -21,6 +21,8 @@ public:
     // Shows or hides the indicator's element as a whole.
     virtual void Show(bool shown) = 0;
     virtual bool IsShown() const = 0;
+    // A line in place of the progress while the run waits (the service asked it to); empty: the progress again.
+    virtual void ShowNotice(const std::string& text) = 0;
 };
 
 class ILocalizer {

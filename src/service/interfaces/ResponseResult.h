@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace orbilan {
@@ -9,6 +10,7 @@ namespace orbilan {
 struct ResponseResult {
     int32_t Code = 0;
     std::string ResponseBody;  // empty when nothing was read
+    std::optional<double> RetryAfterSeconds;  // the answer's Retry-After in seconds, when it gave one
 };
 
 }  // namespace orbilan

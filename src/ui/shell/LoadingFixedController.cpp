@@ -52,8 +52,10 @@ void LoadingFixedController::Update(double deltaSeconds) {
         time += static_cast<float>(deltaSeconds);
         loadingText = FormatPercent(time);
     }
-    if (text) text->SetText(loadingText);
+    if (text) text->SetText(notice.empty() ? loadingText : notice);
     GetElement().SetActive(active);
 }
+
+void LoadingFixedController::ShowNotice(const std::string& text) { notice = text; }
 
 }  // namespace orbilan

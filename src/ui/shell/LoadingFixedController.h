@@ -35,6 +35,8 @@ public:
     int GetStep() const override { return step; }
     void Show(bool shown) override;
     bool IsShown() const override;
+    void ShowNotice(const std::string& text) override;
+    const std::string& Notice() const { return notice; }
 
     const std::string& LoadingText() const { return loadingText; }
     bool IsActive() const { return active; }
@@ -53,6 +55,7 @@ private:
     float time = 0.0f;
     bool active = false;
     std::string loadingText = "0%";
+    std::string notice;
 };
 
 }  // namespace orbilan

@@ -31,7 +31,11 @@ const SignInCase SIGN_IN_CASES[] = {
      false, 0, std::nullopt, TOKEN, "inactive_user"},
     {"NotAuthenticated", [](nlohmann::json&, std::string& password) { password = "wrong"; }, std::nullopt,
      std::nullopt, false, 0, std::nullopt, TOKEN, "authModel.authenticated false"},
-    {"HomePageDown", {}, sim::Fault{.endpoint = sim::Endpoint::Home, .kind = sim::FaultKind::Status, .status = 503},
+    // A home page that is down once is asked again; one that stays down ends the sign-in before its POST.
+    {"HomePageDownOnce", {}, sim::Fault{.endpoint = sim::Endpoint::Home, .kind = sim::FaultKind::Status, .status = 503},
+     std::nullopt, true, ME, MY_NAME, TOKEN, ""},
+    {"HomePageDown", {},
+     sim::Fault{.endpoint = sim::Endpoint::Home, .kind = sim::FaultKind::Status, .status = 503, .times = -1},
      "", false, 0, std::nullopt, std::nullopt, ""},
     // The account is signed in before its name is read, so a broken name answer leaves it signed in.
     {"UsernameNotJson", {}, sim::Fault{.endpoint = sim::Endpoint::Username, .kind = sim::FaultKind::NotJson}, "",

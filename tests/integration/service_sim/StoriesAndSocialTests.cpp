@@ -174,11 +174,10 @@ const StatusCheckCase STATUS_CHECK_CASES[] = {
      "Account with given username does not exist."},
     {"FollowRateLimited", [](Instagram& c) { return c.FollowUser("11"); },
      Fault{.endpoint = Endpoint::Follow, .kind = FaultKind::Status, .status = 429}, false,
-     "Response code is 429. Body: {\"message\":\"Please wait a few minutes before you try again.\",\"status\":\"fail\"} "
-     "Something went wrong. Please report issue.'"},
+     "Response code is 429."},
     {"UnfollowServerError", [](Instagram& c) { return c.UnfollowUser("11"); },
      Fault{.endpoint = Endpoint::Unfollow, .kind = FaultKind::Status, .status = 500}, false,
-     "Response code is 500. Body: <!DOCTYPE html>"},
+     "Response code is 500."},
 };
 
 class StatusCheckTest : public ClientOnSim, public ::testing::WithParamInterface<StatusCheckCase> {};
@@ -196,8 +195,9 @@ TEST_P(StatusCheckTest, RefusalRaisesTheClientsError) {
         EXPECT_EQ(e.what(), c.messagePrefix);
     } catch (const InstagramException& e) {
         EXPECT_FALSE(c.notFound);
-        EXPECT_TRUE(std::string_view(e.what()).starts_with(c.messagePrefix)) << e.what();
-        EXPECT_TRUE(std::string_view(e.what()).ends_with("issue.'")) << e.what();
+        // The error page's body stays out of the message.
+        EXPECT_EQ(e.what(), c.messagePrefix);
+        EXPECT_EQ(FailureOf(e).status, c.fault->status);
     }
 }
 
@@ -242,7 +242,7 @@ const FeedCase FEED_CASES[] = {
      Fault{.endpoint = Endpoint::Activity, .kind = FaultKind::MissingMember,
            .member = "/graphql/user/activity_feed/edge_web_activity_feed/edges/*/node/user/id"},
      false, {11, 12}, {14, 13}, {}},
-    {"FeedRefused", true, Fault{.endpoint = Endpoint::Activity, .kind = FaultKind::Status, .status = 500}, true, {}, {}, {}},
+    {"FeedRefused", true, Fault{.endpoint = Endpoint::Activity, .kind = FaultKind::Status, .status = 500, .times = -1}, true, {}, {}, {}},
     {"FeedWithoutItsEdges", true,
      Fault{.endpoint = Endpoint::Activity, .kind = FaultKind::MissingMember,
            .member = "/graphql/user/activity_feed/edge_web_activity_feed/edges"},
@@ -306,7 +306,7 @@ TEST_F(ClientOnSim, SearchAndProfilesByNameWithASpace) {
     EXPECT_TRUE(sink->Contains("Account with given username does not exist."));
     // A page that holds no profile sends the client to the JSON endpoint; when that fails as well, there is none.
     simulator->AddFault({.endpoint = Endpoint::Profile, .kind = FaultKind::NotJson});
-    simulator->AddFault({.endpoint = Endpoint::WebProfileInfo, .kind = FaultKind::Status, .status = 500});
+    simulator->AddFault({.endpoint = Endpoint::WebProfileInfo, .kind = FaultKind::Status, .status = 500, .times = -1});
     EXPECT_FALSE(host::SyncWait(client->GetAccount("ann lee")));
 }
 

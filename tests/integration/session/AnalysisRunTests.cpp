@@ -231,7 +231,7 @@ protected:
     }
 };
 
-TEST_P(FailingFetchTest, ShowsTheConnectionErrorAndKeepsWhatWasFetchedBefore) {
+TEST_P(FailingFetchTest, ShowsTheCauseAndKeepsWhatWasFetchedBefore) {
     ASSERT_TRUE(SignIn());
     ASSERT_TRUE(FinishStartedRun());
     const Ids64 derivedBefore = Ids(controller->followersIdontFollow);
@@ -244,9 +244,9 @@ TEST_P(FailingFetchTest, ShowsTheConnectionErrorAndKeepsWhatWasFetchedBefore) {
     std::vector<std::string> expected = {"Indicator.SetActive on", "Indicator.InitSteps"};
     for (int i = 0; i < GetParam().stepsBefore; ++i) expected.push_back("Indicator.ToNextStep");
     expected.insert(expected.end(), {"Indicator.SetActive off", "OpenPopUp ErrorUI",
-                                     "SetErrorPopUpText text:ERROR_UI.ERROR_CONNECTION"});
+                                     "SetErrorPopUpText text:FAILURE_UI.ANSWER_NOT_UNDERSTOOD"});
     EXPECT_EQ(shell.calls, expected);
-    EXPECT_TRUE(capture->Contains("FollowersAnalysis() failed: ")) << "the pop-up is generic; the log says what failed";
+    EXPECT_TRUE(capture->Contains("FollowersAnalysis() failed: ")) << "the pop-up names the cause; the log what failed";
     const bool followersFetched = GetParam().stepsBefore >= 2;
     const bool followingsFetched = GetParam().stepsBefore >= 3;
     EXPECT_EQ(controller->followers.front()->Id, followersFetched ? 111 : 101);
@@ -256,6 +256,34 @@ TEST_P(FailingFetchTest, ShowsTheConnectionErrorAndKeepsWhatWasFetchedBefore) {
     EXPECT_FALSE(capture->Contains("followersIdontFollow = 6"));
     EXPECT_EQ(shell.offMainThread.load(), 0);
     WaitForDownloads(2);
+}
+
+// The service asks the run to wait in the middle of the follower pages, as long as its Retry-After says, twice;
+// the run shows and logs each wait, goes on with the page it stopped at and finishes as without the wait.
+TEST_F(AnalysisRunTest, ARateLimitInTheFollowerPagesIsWaitedOutAndTheRunFinishes) {
+    sim::Fault window = MakeFault(sim::Endpoint::Followers, sim::FaultKind::RateLimit, 2);
+    window.page = 1;
+    window.retryAfter = 90;
+    simulator->AddFault(window);
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(FinishStartedRun());
+
+    EXPECT_FALSE(shell.Saw("OpenPopUp ErrorUI"));
+    EXPECT_EQ(Ids(controller->followers), (Ids64{101, 102, 103, 104, 105, 106, 107, 108}));
+    const std::vector<double> delays = clock->Delays();
+    EXPECT_EQ(std::count(delays.begin(), delays.end(), 90.0), 2) << "the waits the service asked";
+    EXPECT_EQ(std::count(shell.calls.begin(), shell.calls.end(),
+                         std::string("Indicator.ShowNotice text:FAILURE_UI.RATE_LIMIT_WAIT")),
+              2);
+    EXPECT_EQ(shell.calls.back(), "Indicator.ToNextStep");
+    EXPECT_EQ(capture->Count("text:FAILURE_UI.RATE_LIMIT_WAIT"), 2u) << "logged for the console";
+    // The page asked again after each wait is the one that was refused.
+    const auto pages = simulator->Requests(sim::Endpoint::Followers);
+    ASSERT_EQ(pages.size(), 5u);
+    EXPECT_EQ(pages[1].Query("variables"), pages[2].Query("variables"));
+    EXPECT_EQ(pages[2].Query("variables"), pages[3].Query("variables"));
+    EXPECT_EQ(shell.offMainThread.load(), 0);
+    WaitForDownloads(1);
 }
 
 // The feed fails at its fifth entry after the first run's new followers were stored: what the feed had sorted by

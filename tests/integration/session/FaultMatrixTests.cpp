@@ -23,7 +23,7 @@ using sim::FaultKind;
 
 enum class Outcome {
     Finished,       // the run ended on the dashboard with the counts of a run without faults
-    ErrorPopUp,     // "ErrorUI" with the connection error; no history changed
+    ErrorPopUp,     // "ErrorUI" with the failure's cause; no history changed
     SignInMessage,  // the sign-in form's message
     TrayError,      // the run as without faults, then the story tray's page fails to its caller
 };
@@ -74,13 +74,19 @@ const EndpointCase ENDPOINTS[] = {
 // What the app owes the user for one row. `resent`: the transport sent a dropped GET again by itself, which it
 // does when the kept-alive connection it reused closed before any answer (never for a POST); the app then never
 // saw the drop.
+// A failure that passes (no answer, a 5xx, a rate limit) is sent again by every request of the sign-in and the run.
+bool Passing(FaultKind kind) {
+    return kind == FaultKind::Status || kind == FaultKind::Drop || kind == FaultKind::Hang;
+}
+
 Outcome Expected(Endpoint endpoint, FaultKind kind, bool always, bool resent) {
     if (resent) return Outcome::Finished;
+    const bool absorbed = Passing(kind) && !always;
     switch (endpoint) {
-        // Sign-in has no retry of its own: any failure to get the service's verdict is a connection failure. The
-        // home page is read for its token only, which the first half of the page still holds.
-        case Endpoint::Home: return kind == FaultKind::Truncated ? Outcome::Finished : Outcome::ErrorPopUp;
-        case Endpoint::Login: return Outcome::ErrorPopUp;
+        // The home page is read for its token only, which the first half of the page still holds.
+        case Endpoint::Home:
+            return kind == FaultKind::Truncated || absorbed ? Outcome::Finished : Outcome::ErrorPopUp;
+        case Endpoint::Login: return absorbed ? Outcome::Finished : Outcome::ErrorPopUp;
         // Three attempts at the profile: one failure is absorbed. A page that holds no profile at all (no JSON,
         // or cut before its data) sends the client to the JSON profile endpoint, which answers.
         case Endpoint::Profile:
@@ -93,10 +99,10 @@ Outcome Expected(Endpoint endpoint, FaultKind kind, bool always, bool resent) {
         case Endpoint::Medias: return Outcome::Finished;
         // The stories and the feed are read once per run.
         case Endpoint::OwnStories:
-        case Endpoint::Activity: return Outcome::ErrorPopUp;
+        case Endpoint::Activity: return absorbed ? Outcome::Finished : Outcome::ErrorPopUp;
         // Only the story tray's screen asks for these.
         case Endpoint::Tray:
-        case Endpoint::Reels: return Outcome::TrayError;
+        case Endpoint::Reels: return absorbed ? Outcome::Finished : Outcome::TrayError;
         default: return Outcome::ErrorPopUp;
     }
 }
@@ -292,9 +298,16 @@ public:
         return failed;
     }
 
+    // The text the error pop-up was given, or "".
+    std::string PopUpText() const {
+        for (const std::string& call : shell.calls) {
+            if (call.starts_with("SetErrorPopUpText ")) return call.substr(std::string_view("SetErrorPopUpText ").size());
+        }
+        return "";
+    }
+
     std::optional<Outcome> Seen() const {
-        const bool popUp = shell.Saw("OpenPopUp ErrorUI") &&
-                           shell.Saw("SetErrorPopUpText text:ERROR_UI.ERROR_CONNECTION");
+        const bool popUp = shell.Saw("OpenPopUp ErrorUI") && !PopUpText().empty();
         const bool message = std::any_of(shell.calls.begin(), shell.calls.end(),
                                          [](const std::string& call) { return call.starts_with("ShowLogError"); });
         if (popUp && !message) return Outcome::ErrorPopUp;
@@ -415,12 +428,21 @@ TEST_P(FaultMatrixTest, EveryFaultEndsInItsOutcomeAndAFailedRunKeepsTheHistory) 
                 const bool resent = askedOnce && kind.kind == FaultKind::Drop && !always &&
                                     run.simulator->Requests(e.endpoint).size() > 1;
                 if (e.endpoint == Endpoint::Login) {
-                    EXPECT_EQ(run.simulator->Requests(Endpoint::Login).size(), 1u) << "a sign-in was sent twice";
+                    // Sent again only after a failure that was no verdict: four sends, or six with five waits.
+                    const size_t most = !Passing(kind.kind) ? 1u : kind.status == 429 ? 6u : 4u;
+                    EXPECT_LE(run.simulator->Requests(Endpoint::Login).size(), most) << "a sign-in was sent again";
                 }
                 const Outcome expected = Expected(e.endpoint, kind.kind, always, resent);
                 if (resent) ++resends;
                 ++tally[outcome];
                 EXPECT_EQ(Name(outcome), std::string(Name(expected)));
+                // A failure that stayed names its cause.
+                if (outcome == Outcome::ErrorPopUp && Passing(kind.kind)) {
+                    const char* key = kind.kind != FaultKind::Status ? "ERROR_UI.ERROR_CONNECTION"
+                                      : kind.status == 429        ? "FAILURE_UI.RATE_LIMITED"
+                                                                  : "FAILURE_UI.SERVICE_FAILED";
+                    EXPECT_EQ(run.PopUpText(), std::string("text:") + key);
+                }
                 EXPECT_EQ(run.shell.offMainThread.load(), 0);
 
                 const Counts counts = CountsOf(*run.controller);

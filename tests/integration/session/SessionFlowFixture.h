@@ -54,6 +54,7 @@ public:
     int GetStep() const override { return step; }
     void Show(bool shown) override { Record(std::string("Indicator.Show ") + (shown ? "on" : "off")); }
     bool IsShown() const override { return true; }
+    void ShowNotice(const std::string& text) override { Record("Indicator.ShowNotice " + text); }
 
     bool Saw(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
 

@@ -77,27 +77,42 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"Blocked", true, ME_PASSWORD, std::nullopt, "text:LOGININSTAGRAM_UI.USER_BLOCKED", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A sign-in that never got the service's verdict: the connection error, never the wrong-password message.
+// A sign-in that never got the service's verdict: the message names what kept it, never the wrong password.
+// Passing failures are sent again, so only one that stays ends the sign-in.
 struct UnreachableCase {
     const char* name;
     sim::Fault fault;
+    const char* key;
 };
 void PrintTo(const UnreachableCase& c, std::ostream* os) { *os << c.name; }
 
+constexpr const char* NO_CONNECTION = "ERROR_UI.ERROR_CONNECTION";
+constexpr const char* RATE_LIMITED = "FAILURE_UI.RATE_LIMITED";
+constexpr const char* SERVICE_FAILED = "FAILURE_UI.SERVICE_FAILED";
+constexpr const char* NOT_UNDERSTOOD = "FAILURE_UI.ANSWER_NOT_UNDERSTOOD";
+
 const UnreachableCase UNREACHABLE_CASES[] = {
-    {"HomeRateLimited", {.endpoint = sim::Endpoint::Home, .kind = sim::FaultKind::Status, .status = 429}},
-    {"HomeUnavailable", {.endpoint = sim::Endpoint::Home, .kind = sim::FaultKind::Status, .status = 503}},
-    {"HomeDropped", {.endpoint = sim::Endpoint::Home, .kind = sim::FaultKind::Drop}},
-    {"LoginRateLimited", {.endpoint = sim::Endpoint::Login, .kind = sim::FaultKind::Status, .status = 429}},
-    {"LoginServerError", {.endpoint = sim::Endpoint::Login, .kind = sim::FaultKind::Status, .status = 500}},
-    {"LoginNotJson", {.endpoint = sim::Endpoint::Login, .kind = sim::FaultKind::NotJson}},
-    {"LoginTruncated", {.endpoint = sim::Endpoint::Login, .kind = sim::FaultKind::Truncated}},
-    {"LoginVerdictNull", {.endpoint = sim::Endpoint::Login, .kind = sim::FaultKind::NullMember, .member = "/authenticated"}},
+    {"HomeRateLimited", {.endpoint = sim::Endpoint::Home, .kind = sim::FaultKind::Status, .status = 429, .times = -1},
+     RATE_LIMITED},
+    {"HomeUnavailable", {.endpoint = sim::Endpoint::Home, .kind = sim::FaultKind::Status, .status = 503, .times = -1},
+     SERVICE_FAILED},
+    {"HomeDropped", {.endpoint = sim::Endpoint::Home, .kind = sim::FaultKind::Drop, .times = -1}, NO_CONNECTION},
+    {"LoginRateLimited",
+     {.endpoint = sim::Endpoint::Login, .kind = sim::FaultKind::Status, .status = 429, .times = -1}, RATE_LIMITED},
+    {"LoginServerError",
+     {.endpoint = sim::Endpoint::Login, .kind = sim::FaultKind::Status, .status = 500, .times = -1}, SERVICE_FAILED},
+    {"LoginNotJson", {.endpoint = sim::Endpoint::Login, .kind = sim::FaultKind::NotJson}, NOT_UNDERSTOOD},
+    {"LoginTruncated", {.endpoint = sim::Endpoint::Login, .kind = sim::FaultKind::Truncated}, NOT_UNDERSTOOD},
+    {"LoginVerdictNull", {.endpoint = sim::Endpoint::Login, .kind = sim::FaultKind::NullMember, .member = "/authenticated"},
+     NOT_UNDERSTOOD},
     {"LoginVerdictMissing",
-     {.endpoint = sim::Endpoint::Login, .kind = sim::FaultKind::MissingMember, .member = "/authenticated"}},
-    {"LoginDropped", {.endpoint = sim::Endpoint::Login, .kind = sim::FaultKind::Drop}},
-    {"LoginHangs", {.endpoint = sim::Endpoint::Login, .kind = sim::FaultKind::Hang}},
-    {"UsernameServerError", {.endpoint = sim::Endpoint::Username, .kind = sim::FaultKind::Status, .status = 500}},
+     {.endpoint = sim::Endpoint::Login, .kind = sim::FaultKind::MissingMember, .member = "/authenticated"},
+     NOT_UNDERSTOOD},
+    {"LoginDropped", {.endpoint = sim::Endpoint::Login, .kind = sim::FaultKind::Drop, .times = -1}, NO_CONNECTION},
+    {"LoginHangs", {.endpoint = sim::Endpoint::Login, .kind = sim::FaultKind::Hang, .times = -1}, NO_CONNECTION},
+    {"UsernameServerError",
+     {.endpoint = sim::Endpoint::Username, .kind = sim::FaultKind::Status, .status = 500, .times = -1},
+     SERVICE_FAILED},
 };
 
 class UnreachableSignInTest : public SessionFlowTest, public ::testing::WithParamInterface<UnreachableCase> {
@@ -114,25 +129,40 @@ protected:
     }
 };
 
-TEST_P(UnreachableSignInTest, ShowsTheConnectionErrorAndSendsTheLoginOnce) {
-    simulator->AddFault(GetParam().fault);
+TEST_P(UnreachableSignInTest, ShowsItsCauseAndSendsTheLoginNoMoreThanItsRetries) {
+    const UnreachableCase& c = GetParam();
+    simulator->AddFault(c.fault);
 
     ASSERT_TRUE(SignIn());
 
-    EXPECT_EQ(shell.calls,
-              (std::vector<std::string>{"OpenPopUp ErrorUI", "SetErrorPopUpText text:ERROR_UI.ERROR_CONNECTION"}));
+    std::vector<std::string> expected{"OpenPopUp ErrorUI", std::string("SetErrorPopUpText text:") + c.key};
+    // Each wait for a rate limit is shown on the indicator and cleared when the request goes again.
+    if (c.key == RATE_LIMITED) {
+        std::vector<std::string> notices;
+        for (int i = 0; i < 5; ++i) {
+            notices.push_back("Indicator.ShowNotice text:FAILURE_UI.RATE_LIMIT_WAIT");
+            notices.push_back("Indicator.ShowNotice ");
+        }
+        expected.insert(expected.begin(), notices.begin(), notices.end());
+    }
+    EXPECT_EQ(shell.calls, expected);
     EXPECT_FALSE(controller->myUser);
     EXPECT_EQ(capture->Count("LogIn() Exception in instagram.Login()"), 1u);
     EXPECT_FALSE(capture->Contains("LoadDataDisk"));
-    // The transport must not send a sign-in again behind the app's back.
-    EXPECT_LE(simulator->Requests(sim::Endpoint::Login).size(), 1u);
+    // The transport never sends a sign-in again behind the app's back; the app sends it again only after a
+    // failure that was not the service's verdict.
+    const bool passing = c.fault.times < 0;
+    const size_t sends = c.key == RATE_LIMITED ? 6u : passing ? 4u : 1u;
+    EXPECT_LE(simulator->Requests(sim::Endpoint::Login).size(), sends);
+    // No error page's body reaches the log.
+    EXPECT_FALSE(capture->Contains("<!DOCTYPE")) << capture->AllText();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnreachableSignInTest, ::testing::ValuesIn(UNREACHABLE_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A profile without an account id would sign in as an account 0 and store its lists under that name.
-TEST_F(SignInTest, AProfileWithoutAnIdEndsInTheConnectionError) {
+TEST_F(SignInTest, AProfileWithoutAnIdEndsInAnAnswerNotUnderstood) {
     sim::Fault fault = MakeFault(sim::Endpoint::Profile, sim::FaultKind::NullMember, -1);
     fault.member = "/entry_data/ProfilePage/0/graphql/user/id";
     simulator->AddFault(fault);
@@ -141,30 +171,31 @@ TEST_F(SignInTest, AProfileWithoutAnIdEndsInTheConnectionError) {
 
     EXPECT_FALSE(controller->myUser);
     EXPECT_EQ(capture->Count("LogIn() myUser empty."), 1u);
-    EXPECT_EQ(shell.calls,
-              (std::vector<std::string>{"OpenPopUp ErrorUI", "SetErrorPopUpText text:ERROR_UI.ERROR_CONNECTION"}));
+    EXPECT_EQ(shell.calls, (std::vector<std::string>{"OpenPopUp ErrorUI",
+                                                     "SetErrorPopUpText text:FAILURE_UI.ANSWER_NOT_UNDERSTOOD"}));
     EXPECT_FALSE(capture->Contains("LoadDataDisk"));
     EXPECT_TRUE(data.Names().empty());
 }
 
-TEST_F(SignInTest, AProfileThatFailsTwiceIsFetchedOnTheThirdAttempt) {
-    sim::Fault fault = MakeFault(sim::Endpoint::Profile, sim::FaultKind::Status, 2);
+// Each attempt at the profile sends its request up to four times; five failures in a row cost one attempt.
+TEST_F(SignInTest, AProfileThatFailsFiveTimesIsFetchedOnTheSecondAttempt) {
+    sim::Fault fault = MakeFault(sim::Endpoint::Profile, sim::FaultKind::Status, 5);
     fault.key = ME_NAME;
     simulator->AddFault(fault);
 
     ASSERT_TRUE(SignIn());
 
     ASSERT_TRUE(controller->myUser);
-    EXPECT_EQ(capture->Count("LogIn() Exception in GetAccount()"), 2u);
+    EXPECT_EQ(capture->Count("LogIn() Exception in GetAccount()"), 1u);
     EXPECT_FALSE(capture->Contains("LogIn() myUser empty."));
-    EXPECT_EQ(simulator->Requests(sim::Endpoint::Profile).size(), 3u);
-    EXPECT_GE(engine.Time(), 3.0) << "two waits of 1.5 s between the attempts";
+    EXPECT_EQ(simulator->Requests(sim::Endpoint::Profile).size(), 6u);
+    EXPECT_GE(engine.Time(), 1.5) << "a wait of 1.5 s between the attempts";
     EXPECT_TRUE(shell.Saw("LoadBodyUI AnalysisUI"));
     ASSERT_TRUE(FinishStartedRun());
     WaitForDownloads(1);
 }
 
-TEST_F(SignInTest, AProfileThatNeverComesEndsInTheConnectionError) {
+TEST_F(SignInTest, AProfileThatNeverComesEndsInTheServiceFailure) {
     sim::Fault fault = MakeFault(sim::Endpoint::Profile, sim::FaultKind::Status, -1);
     fault.key = ME_NAME;
     simulator->AddFault(fault);
@@ -176,7 +207,7 @@ TEST_F(SignInTest, AProfileThatNeverComesEndsInTheConnectionError) {
     EXPECT_EQ(capture->Count("LogIn() myUser empty."), 1u);
     EXPECT_GE(engine.Time(), 4.5) << "a wait of 1.5 s after each of the three attempts";
     EXPECT_EQ(shell.calls,
-              (std::vector<std::string>{"OpenPopUp ErrorUI", "SetErrorPopUpText text:ERROR_UI.ERROR_CONNECTION"}));
+              (std::vector<std::string>{"OpenPopUp ErrorUI", "SetErrorPopUpText text:FAILURE_UI.SERVICE_FAILED"}));
     EXPECT_FALSE(capture->Contains("LoadDataDisk"));
     EXPECT_TRUE(simulator->Requests(sim::Endpoint::OwnStories).empty()) << "no analysis after a failed sign-in";
 }

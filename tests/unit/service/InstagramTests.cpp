@@ -222,7 +222,10 @@ TEST(InstagramStatusTest, StatusCheckErrors) {
     } catch (const InstagramNotFoundException&) {
         FAIL() << "500 is no missing account";
     } catch (const InstagramException& e) {
-        EXPECT_STREQ(e.what(), "Response code is 500. Body: down Something went wrong. Please report issue.'");
+        // The body ("down") is left out: an error page's text has no place in the log or on the console.
+        EXPECT_STREQ(e.what(), "Response code is 500.");
+        EXPECT_EQ(FailureOf(e).cause, FailureCause::ServiceFailed);
+        EXPECT_EQ(FailureOf(e).status, 500);
     }
 }
 
