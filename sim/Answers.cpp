@@ -320,6 +320,12 @@ Json Answers::OwnStories() const {
         const Account* owner = _state.Find(reel.ownerId);
         if (!owner) continue;
         Json node = ReelNode(*owner, reel.itemCount);
+        // The web client's tray: other reels' stories come from a request of their own.
+        if (data.shapes.trayReelsWithoutItems) {
+            node.erase("items");
+            reels.push_back({{"node", std::move(node)}});
+            continue;
+        }
         for (Json& item : node["items"]) {
             if (data.shapes.othersItemsWithoutViewers) break;
             item["edge_story_media_viewers"] = {{"count", 0},

@@ -126,6 +126,7 @@ private:
         _s.shapes.searchHitsByPk = shapes.value("searchHitsByPk", false);
         _s.shapes.tappableObjects = shapes.value("tappableObjects", false);
         _s.shapes.othersItemsWithoutViewers = shapes.value("othersItemsWithoutViewers", false);
+        _s.shapes.trayReelsWithoutItems = shapes.value("trayReelsWithoutItems", false);
         _s.shapes.leanMembers = shapes.value("leanMembers", false);
         _s.shapes.loginErrorObject = shapes.value("loginErrorObject", false);
     }

@@ -119,6 +119,7 @@ struct AnswerShapes {
     bool searchHitsByPk = false;             // hits carry "pk" and friendship_status.following, no "id"
     bool tappableObjects = false;            // story items spell "tappable_objects"
     bool othersItemsWithoutViewers = false;  // other accounts' items in the own-stories answer: no viewer member
+    bool trayReelsWithoutItems = false;      // other accounts' reels in the own-stories answer: no `items` at all
     // Activity timestamps as real numbers and comments as type 5; activity users without is_private and
     // is_verified, follower nodes without follows_viewer, posts without edge_liked_by, owners without username.
     bool leanMembers = false;

@@ -37,6 +37,9 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 bool EqualsNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && StartsWithNoCase(a, b); }
 
 // Error texts name the request without its query: the variables may hold what the user searched for.
+// The JSON reader (simdjson) reads a text in place when this much room follows its end.
+constexpr size_t BODY_PADDING = 64;
+
 std::string Describe(std::string_view method, std::string_view uri) {
     return std::string(method) + " " + std::string(uri.substr(0, uri.find('?')));
 }
@@ -125,6 +128,15 @@ struct DefaultHttpClient::Transfer {
         throw HttpRequestException(message);
     }
 
+    // One allocation for a body whose length the answer announced, with room for the JSON reader's padding so
+    // that it reads the body where it is: a large answer then costs its size once, not twice while it grows.
+    void ReserveForAnnouncedLength() {
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length <= 0) return;
+        if (static_cast<size_t>(length) > maxBodyBytes) return;  // refused when it comes
+        responseBody.reserve(static_cast<size_t>(length) + BODY_PADDING);
+    }
+
     static size_t WriteBody(char* data, size_t size, size_t count, void* user) {
         auto* self = static_cast<Transfer*>(user);
         size_t bytes = size * count;
@@ -132,6 +144,7 @@ struct DefaultHttpClient::Transfer {
             self->bodyTooLarge = true;
             return 0;  // curl fails the transfer with a write error
         }
+        if (self->responseBody.empty()) self->ReserveForAnnouncedLength();
         self->responseBody.append(data, bytes);
         return bytes;
     }

@@ -18,8 +18,9 @@ struct HttpClientOptions {
     // The whole request, redirects and body included; a peer that stops answering fails the request.
     std::chrono::milliseconds requestTimeout{60'000};
     long maxRedirects = 10;
-    // A larger body fails the request instead of filling the phone's memory.
-    size_t maxBodyBytes = 64u << 20;
+    // A larger body fails the request (as an answer too large) instead of filling the phone's memory. The own
+    // stories of a busy account run to tens of megabytes.
+    size_t maxBodyBytes = size_t{1} << 30;
     // When set, the only trusted root certificates (PEM), in place of the system's: a pinned deployment, or a
     // test's own authority. Peers are verified either way.
     std::string trustedRootsPem;

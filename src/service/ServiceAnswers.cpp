@@ -197,13 +197,19 @@ std::optional<std::string> ReadUsername(std::string_view body) {
     });
 }
 
-std::vector<StoryItem> ReadOwnStories(std::string_view body, std::int64_t ownerId) {
+std::vector<StoryItem> ReadOwnStories(const std::string& body, std::int64_t ownerId) {
     json::JsonDocument document(body);
     return json::Guarded([&] {
         std::vector<StoryItem> result;
         array reels = At(document.Root(), {"data", "user", "feed_reels_tray", "edge_reels_tray_to_reel", "edges"});
         for (element reel : reels) {
-            for (element item : array(reel["node"]["items"])) {
+            // The web client's tray leaves out the items of reels whose stories it asks for later: such a reel
+            // has no stories in this answer.
+            object node = reel["node"];
+            array items;
+            if (node["items"].get(items) == simdjson::NO_SUCH_FIELD) continue;
+            items = node["items"];
+            for (element item : items) {
                 StoryItem story = json::ReadRecord<StoryItem>(item);
                 story.StoryViewers.emplace();
                 // Items of other accounts may come without the member in newer answers: no listed viewers.

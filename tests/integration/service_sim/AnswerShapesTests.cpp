@@ -86,6 +86,16 @@ const ShapeRow ROWS[] = {
          ASSERT_EQ(stories.size(), 2u);
          for (const StoryItem& story : stories) EXPECT_EQ(story.StoryViewers.value().size(), 10u);
      }},
+    // Reels without items are reels whose stories are not in this answer; the tray's page still reads them.
+    {"TrayReelsWithoutItems", R"({"trayReelsWithoutItems": true})",
+     [](AnswerShapeTest& t, bool) {
+         StoryList stories = host::SyncWait(t.client->GetStories());
+         ASSERT_EQ(stories.size(), 2u);
+         for (const StoryItem& story : stories) EXPECT_EQ(story.StoryViewers.value().size(), 10u);
+         StoryList firsts;
+         EXPECT_EQ(host::SyncWait(t.client->GetOtherUserStories(0, firsts)), 14);
+         EXPECT_EQ(firsts.size(), 6u);
+     }},
     {"LeanMembers", R"({"leanMembers": true})",
      [](AnswerShapeTest& t, bool) {
          FollowerList followers = host::SyncWait(t.client->GetMyFollowers());

@@ -310,5 +310,38 @@ TEST_F(ClientOnSim, SearchAndProfilesByNameWithASpace) {
     EXPECT_FALSE(host::SyncWait(client->GetAccount("ann lee")));
 }
 
+// A busy account's own stories: 300 stories of 800 listed viewers each, about 74 MB in one answer, come through
+// whole (the transport's old 64 MiB limit failed them as a lost connection).
+TEST_F(ClientOnSim, AnOwnStoriesAnswerOfSeventyFourMegabytesIsRead) {
+    nlohmann::json scenario = BaseScenario();
+    scenario["strangers"] = 800;
+    scenario["stories"] = {{"count", 300}, {"viewers", 800}, {"hidden", 0}};
+    Boot(scenario);
+    SignIn();
+    const StoryList stories = host::SyncWait(client->GetStories());
+    ASSERT_EQ(stories.size(), 300u);
+    for (const StoryItem& story : stories) ASSERT_EQ(story.StoryViewers.value().size(), 800u);
+    const auto answer = simulator->Requests(Endpoint::OwnStories);
+    ASSERT_EQ(answer.size(), 1u);
+}
+
+// Above the client's limit an answer fails as too large to read, never as a lost connection.
+TEST_F(ClientOnSim, AnAnswerAboveTheLimitFailsAsTooLarge) {
+    Boot();
+    SignIn();
+    HttpClientOptions small;
+    small.maxBodyBytes = 4096;
+    Instagram limited(std::make_shared<DefaultHttpClient>(small), log, clock,
+                      ServiceConfig::Defaults().WithOrigin(simulator->Origin()), MY_NAME, PASSWORD);
+    host::SyncWait(limited.Login());
+    ASSERT_TRUE(limited.IsLoggedIn);
+    try {
+        host::SyncWait(limited.GetMyFollowers());
+        ADD_FAILURE() << "no failure";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(FailureOf(e).cause, FailureCause::AnswerTooLarge) << e.what();
+    }
+}
+
 }  // namespace
 }  // namespace orbilan::simtest
