@@ -10,7 +10,9 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then targets=(list_file answers shared_data scenario); fi
 
 bash scripts/install-deps.sh
-cmake --preset fuzz >/dev/null
+unity=OFF
+if [ "${CI:-}" = "true" ]; then unity=ON; fi
+cmake --preset fuzz -DCMAKE_UNITY_BUILD="$unity" >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 
 out=build/fuzz

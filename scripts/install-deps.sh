@@ -5,7 +5,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git lld python3
   libcurl4-openssl-dev curl
   nlohmann-json3-dev libsimdjson-dev libabsl-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
