@@ -36,6 +36,7 @@
 #include "session/records/FollowerDD.h"
 #include "session/records/LikesCount.h"
 #include "session/records/StoryItemDD.h"
+#include "session/timeline/TimelineRecords.h"
 
 namespace orbilan {
 
@@ -176,6 +177,10 @@ public:
     void SaveNewFollowers(const FollowerList& listed);
     void SaveLostFollowers(const FollowerList& listed);
     void SaveBlockedUsers(const FollowerList& listed);
+    // What the signed-in account's timeline holds of one account, oldest first (empty when signed out). Main thread.
+    std::vector<TimelineEventDD> TimelineEvents(int64_t accountId);
+    // The id of the account with this user name: from the run's lists, else from the timeline (read whole).
+    std::optional<int64_t> TimelineAccount(const std::string& username);
     // Writes one of myUser's account lists (profile viewers, secret admirers). Throws when it cannot.
     void SaveList(const FollowerList& list, FileName name) const;
 

@@ -1,33 +1,37 @@
 #include "ui/profile/HistorySection.h"
 
-#include <algorithm>
-
 #include "ui/localization/DateText.h"
 
 namespace orbilan {
 
-std::string MomentsText(const std::vector<AccountHistory::Moment>& moments, std::string_view language) {
-    std::string text;
-    const size_t shown = std::min(moments.size(), HISTORY_DATES_SHOWN);
-    // The histories keep them oldest first; the newest matter most.
-    for (size_t i = 0; i < shown; ++i) {
-        if (i > 0) text += ", ";
-        text += LocalDateText(moments[moments.size() - 1 - i], language);
+std::string EventCaptionKey(TimelineEventKind kind) {
+    switch (kind) {
+        case TimelineEventKind::StartedFollowing: return "OTHERUSER_UI.EVENT_STARTED_FOLLOWING";
+        case TimelineEventKind::StoppedFollowing: return "OTHERUSER_UI.EVENT_STOPPED_FOLLOWING";
+        case TimelineEventKind::CameBack: return "OTHERUSER_UI.EVENT_CAME_BACK";
+        case TimelineEventKind::BecameUnavailable: return "OTHERUSER_UI.EVENT_BECAME_UNAVAILABLE";
+        case TimelineEventKind::AvailableAgain: return "OTHERUSER_UI.EVENT_AVAILABLE_AGAIN";
+        case TimelineEventKind::YouFollowed: return "OTHERUSER_UI.EVENT_YOU_FOLLOWED";
+        case TimelineEventKind::YouUnfollowed: return "OTHERUSER_UI.EVENT_YOU_UNFOLLOWED";
+        case TimelineEventKind::FirstViewedStory: return "OTHERUSER_UI.EVENT_FIRST_VIEWED_STORY";
+        case TimelineEventKind::FirstViewedProfile: return "OTHERUSER_UI.EVENT_FIRST_VIEWED_PROFILE";
     }
-    if (moments.size() > shown) text += " +" + std::to_string(moments.size() - shown);
-    return text;
+    return {};
 }
 
-HistorySectionTexts HistoryTexts(const AccountHistory& history, std::string_view language,
+HistorySectionTexts HistoryTexts(const std::vector<TimelineEventDD>& events, const AccountHistory& stories,
+                                 std::string_view language, const std::function<std::string(const std::string&)>& localized,
                                  const std::string& lastStoryPrefix) {
     HistorySectionTexts texts;
-    texts.followed = MomentsText(history.newFollower, language);
-    texts.left = MomentsText(history.lostFollower, language);
-    texts.blocked = MomentsText(history.blockedUser, language);
-    if (history.storiesViewed > 0) {
-        texts.stories = std::to_string(history.storiesViewed);
-        if (history.lastStoryViewed) {
-            texts.stories += ", " + lastStoryPrefix + LocalDateText(*history.lastStoryViewed, language);
+    for (auto event = events.rbegin(); event != events.rend(); ++event) {
+        if (!texts.events.empty()) texts.events += "\n";
+        texts.events += LocalDateText(event->at, language) + "  " + localized(EventCaptionKey(event->kind));
+        ++texts.eventLines;
+    }
+    if (stories.storiesViewed > 0) {
+        texts.stories = std::to_string(stories.storiesViewed);
+        if (stories.lastStoryViewed) {
+            texts.stories += ", " + lastStoryPrefix + LocalDateText(*stories.lastStoryViewed, language);
         }
     }
     return texts;

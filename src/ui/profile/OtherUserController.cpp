@@ -32,6 +32,8 @@ constexpr float HISTORY_GAP = 16.0f;
 constexpr size_t HISTORY_VIEWERS_PER_FRAME = 200'000;
 // Between a history row's label and its value.
 constexpr float HISTORY_COLUMN_GAP = 12.0f;
+// Below the last line of the history's events.
+constexpr float HISTORY_ROW_PADDING = 8.0f;
 
 // Moves an element down by `distance`: the whole of it when its top and bottom hang from the same anchor, only
 // its top edge when it stretches to the bottom of the screen.
@@ -67,9 +69,7 @@ void OtherUserController::Register(host::ControllerRegistry& registry) {
         .Field("userUnavailable", &OtherUserController::userUnavailable)
         .Field("historySection", &OtherUserController::historySection)
         .Field("historyTitleText", &OtherUserController::historyTitleText)
-        .Field("historyFollowedText", &OtherUserController::historyFollowedText)
-        .Field("historyLeftText", &OtherUserController::historyLeftText)
-        .Field("historyBlockedText", &OtherUserController::historyBlockedText)
+        .Field("historyEventsText", &OtherUserController::historyEventsText)
         .Field("historyStoriesText", &OtherUserController::historyStoriesText)
         .Field("belowHistory", &OtherUserController::belowHistory)
         .Method("ClickOpenPopUp", &OtherUserController::ClickOpenPopUp);
@@ -133,6 +133,7 @@ void OtherUserController::ClickOpenPopUp(const std::string& name) { CanvasContro
 
 host::Routine OtherUserController::LoadUserData(std::string username) {
     CanvasController::Of(*this).OpenPopUp(LOADING_POPUP);
+    historyName_ = username;
     std::optional<User> fetched;
     try {
         fetched = co_await IScreenServices::Of(*this).Session().GetAccount(username);
@@ -144,15 +145,8 @@ host::Routine OtherUserController::LoadUserData(std::string username) {
         co_return;
     }
     user = std::move(fetched);
-    // From the stored histories, never the service. Usually all read at once, before the profile is drawn; a very
-    // long story history is read over the next frames and the section appears when it is done.
-    InstagramController& session = IScreenServices::Of(*this).Session();
-    auto scan = std::make_unique<AccountHistoryScan>(user->Id, StoredHistoriesOf(session));
-    if (scan->Step(HISTORY_VIEWERS_PER_FRAME)) {
-        ShowHistory(scan->Result());
-    } else {
-        StartRoutine(FinishHistory(std::move(scan)));
-    }
+    historyName_ = user->Username.value_or(username);
+    StartHistory(user->Id);
     ShowUserData();
     CloseLoadingPopUp();
     if (!user->IsPrivate || user->FollowedByViewer) pager_->StartLoadFirstMedias();
@@ -212,6 +206,23 @@ void OtherUserController::CloseEmptyDescription() {
     }
 }
 
+void OtherUserController::StartHistory(int64_t accountId) {
+    // From the stored timeline and stories, never the service. Usually all read at once, before the profile is
+    // drawn; a very long story history is read over the next frames and the section appears when it is done.
+    InstagramController& session = IScreenServices::Of(*this).Session();
+    try {
+        events_ = session.TimelineEvents(accountId);
+    } catch (const std::exception& e) {
+        IScreenServices::Of(*this).Log().Warning("OtherUserUI: cannot read the timeline: " + std::string(e.what()));
+    }
+    auto scan = std::make_unique<AccountHistoryScan>(accountId, StoredHistoriesOf(session));
+    if (scan->Step(HISTORY_VIEWERS_PER_FRAME)) {
+        ShowHistory(scan->Result());
+    } else {
+        StartRoutine(FinishHistory(std::move(scan)));
+    }
+}
+
 host::Routine OtherUserController::FinishHistory(std::unique_ptr<AccountHistoryScan> scan) {
     do {
         co_await host::NextFrame();
@@ -220,10 +231,11 @@ host::Routine OtherUserController::FinishHistory(std::unique_ptr<AccountHistoryS
 }
 
 void OtherUserController::ShowHistory(const AccountHistory& history) {
-    if (!historySection || historySection->ActiveSelf() || history.Empty()) return;
+    if (!historySection || historySection->ActiveSelf() || (history.storiesViewed == 0 && events_.empty())) return;
     LocalizationManager& localization = IScreenServices::Of(*this).Localization();
-    ShowHistoryTexts(user->Username.value_or(""),
-                     HistoryTexts(history, localization.GetCurrentLanguageLocalizationSufix(),
+    ShowHistoryTexts(historyName_,
+                     HistoryTexts(events_, history, localization.GetCurrentLanguageLocalizationSufix(),
+                                  [&](const std::string& key) { return localization.GetLocalizedValue(key); },
                                   localization.GetLocalizedValue("OTHERUSER_UI.HISTORY_LAST_STORY")));
 }
 
@@ -240,9 +252,7 @@ void OtherUserController::ShowHistoryTexts(const std::string& username, const Hi
     if (historyTitleText) {
         historyTitleText->SetText(localization.GetLocalizedValue("OTHERUSER_UI.HISTORY_TITLE") + username);
     }
-    const std::pair<host::Text*, const std::string*> rows[] = {{historyFollowedText, &texts.followed},
-                                                               {historyLeftText, &texts.left},
-                                                               {historyBlockedText, &texts.blocked},
+    const std::pair<host::Text*, const std::string*> rows[] = {{historyEventsText, &texts.events},
                                                                {historyStoriesText, &texts.stories}};
     // The labels' column is as wide as the longest shown label of this language needs; the values get the rest.
     std::vector<std::pair<host::Element*, host::Text*>> shown;
@@ -254,6 +264,8 @@ void OtherUserController::ShowHistoryTexts(const std::string& username, const Hi
         if (!row) continue;
         row->SetActive(!text->empty());
         if (text->empty()) continue;
+        // The events' row is as tall as its lines.
+        if (value == historyEventsText) row->Rect().sizeDelta.y = value->PreferredSize().y + HISTORY_ROW_PADDING;
         std::vector<host::Text*> labels;
         row->GetComponentsInChildren(labels);
         for (host::Text* label : labels) {
@@ -287,6 +299,8 @@ void OtherUserController::ShowUnavailable() {
     CloseLoadingPopUp();
     DestroyPart(loading);
     if (userUnavailable) userUnavailable->SetActive(true);
+    // What happened before it went is still worth telling.
+    if (std::optional<int64_t> id = IScreenServices::Of(*this).Session().TimelineAccount(historyName_)) StartHistory(*id);
 }
 
 void OtherUserController::FirstMediasLoaded(const Page<Media>& first) {

@@ -52,13 +52,13 @@ public:
     host::Element* loading = nullptr;
     // Shown instead of the profile when the account cannot be fetched.
     host::Element* userUnavailable = nullptr;
-    // "Your history with NAME", from the stored histories; hidden when they hold nothing of the account. Each
+    // "Your history with NAME": the account's timeline events and the stored stories it viewed; hidden when there
+    // is nothing of either (also for an account whose profile is unavailable). Each
     // value's parent is its row, hidden when the value is empty.
     host::Element* historySection = nullptr;
     host::Text* historyTitleText = nullptr;
-    host::Text* historyFollowedText = nullptr;
-    host::Text* historyLeftText = nullptr;
-    host::Text* historyBlockedText = nullptr;
+    // One line an event, newest first; its row grows with the lines.
+    host::Text* historyEventsText = nullptr;
     host::Text* historyStoriesText = nullptr;
     // What sits under the section's place; moved down by the section's height when it is shown.
     std::vector<host::Element*> belowHistory;
@@ -86,6 +86,8 @@ public:
 private:
     host::Routine LoadUserData(std::string username);
     void ShowUserData();
+    // Reads the account's timeline and starts counting the stored stories it viewed.
+    void StartHistory(int64_t accountId);
     host::Routine FinishHistory(std::unique_ptr<AccountHistoryScan> scan);
     void ShowHistory(const AccountHistory& history);
     // Destroys one of the elements the section moves, and forgets it.
@@ -105,6 +107,9 @@ private:
     bool started_ = false;
     bool unavailable_ = false;
     bool descriptionClosed_ = false;
+    // The name the screen was opened with, and the timeline events of that account.
+    std::string historyName_;
+    std::vector<TimelineEventDD> events_;
     std::optional<std::string> pendingUsername_;
 };
 

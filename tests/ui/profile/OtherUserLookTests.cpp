@@ -52,7 +52,7 @@ protected:
 TEST_P(OtherUserLook, TheHistorySectionOverThePosts) {
     std::filesystem::create_directories(dir);
     renderer.Attach(app->GetScene());
-    StoreHistoriesOfTheProfiles(app->Session());
+    StoreHistoriesOfTheProfiles(app->Session(), (app->TempDir() / "data").string());
     for (const char* username : {"fan.two", "mutual.one", "stranger.four"}) {
         SCOPED_TRACE(username);
         OtherUserController* screen = OtherUserController::Open(app->Canvas(), username);

@@ -196,7 +196,7 @@ TEST_F(OtherUserScreenTest, YourHistoryWithAnAccountThatFollowedLeftCameBackAndV
     app->Back();
     app->Settle();
 
-    StoreHistoriesOfTheProfiles(app->Session());
+    StoreHistoriesOfTheProfiles(app->Session(), (app->TempDir() / "data").string());
 
     simulator.ClearRequests();
     OtherUserController& screen = Open("fan.two");
@@ -204,10 +204,8 @@ TEST_F(OtherUserScreenTest, YourHistoryWithAnAccountThatFollowedLeftCameBackAndV
     app->Run(1.0);
     ASSERT_TRUE(Find("History")->ActiveSelf());
     EXPECT_EQ(Text("History/Title"), "Your history with fan.two");
-    EXPECT_EQ(Text("History/Followed/Label"), "Followed you");
-    EXPECT_EQ(Text("History/Followed/Value"), "9 Jun 2026, 3 Mar 2026");
-    EXPECT_EQ(Text("History/Left/Value"), "20 Apr 2026");
-    EXPECT_FALSE(Find("History/Blocked")->ActiveSelf()) << "it never blocked the user";
+    EXPECT_EQ(Text("History/Events/Value"),
+              "9 Jun 2026  Came back\n20 Apr 2026  Stopped following you\n3 Mar 2026  Started following you");
     EXPECT_EQ(Text("History/Stories/Value"), "3, last on 14 Jul 2026");
     for (const auto& [endpoint, count] : RequestsByEndpoint(simulator)) {
         // Pictures follow what is in view and what the cache still holds, not the history.
@@ -226,9 +224,9 @@ TEST_F(OtherUserScreenTest, YourHistoryWithAnAccountThatFollowedLeftCameBackAndV
     // Another account in the same histories has its own section; one absent from them has none.
     ASSERT_TRUE(Loaded(Open("mutual.one")));
     EXPECT_EQ(Text("History/Title"), "Your history with mutual.one");
-    EXPECT_EQ(Text("History/Followed/Value"), "5 Jan 2026");
-    EXPECT_EQ(Text("History/Left/Value"), "1 May 2026");
-    EXPECT_EQ(Text("History/Blocked/Value"), "2 Feb 2026");
+    EXPECT_EQ(Text("History/Events/Value"),
+              "1 May 2026  Stopped following you\n1 Mar 2026  Came back\n1 Mar 2026  Available again\n"
+              "2 Feb 2026  Became unavailable\n5 Jan 2026  Started following you");
     EXPECT_EQ(Text("History/Stories/Value"), "2, last on 1 Aug 2026");
     app->Back();
     app->Settle();
@@ -267,7 +265,7 @@ TEST_F(OtherUserScreenTest, ALongStoryHistoryIsReadOverFramesAndStopsWithItsScre
     ASSERT_TRUE(Find("History")->ActiveSelf());
     ASSERT_TRUE(Loaded(screen));
     EXPECT_EQ(Text("History/Stories/Value"), "250, last on 20 Feb 2027");
-    EXPECT_FALSE(Find("History/Followed")->ActiveSelf());
+    EXPECT_FALSE(Find("History/Events")->ActiveSelf()) << "the first run of an account records no events";
     const host::Rect history = Find("History")->WorldRect();
     const host::Rect notice = Find("Private")->WorldRect();
     EXPECT_LT(notice.y + notice.height, history.y) << "the private notice starts below the section";

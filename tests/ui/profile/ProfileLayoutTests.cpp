@@ -107,19 +107,23 @@ TEST_P(ProfileLayout, EveryProfileScreenFits) {
         day.tm_isdst = -1;
         widest.push_back(std::chrono::system_clock::from_time_t(std::mktime(&day)));
     }
-    const host::Text& value = *app->Top().Find("Content/History/Followed/Value")->GetComponent<host::Text>();
+    const host::Text& value = *app->Top().Find("Content/History/Events/Value")->GetComponent<host::Text>();
     const auto width = [&](AccountHistory::Moment m) {
         return measurer.Measure(LocalDateText(m, GetParam()), value.fontSize, value.fontStyle, 0).width;
     };
     std::sort(widest.begin(), widest.end(), [&](auto a, auto b) { return width(a) < width(b); });
-    widest.insert(widest.begin(), 89, widest.front());  // shown as "+99"
+    // Every kind of event once, at the widest date.
+    std::vector<TimelineEventDD> events;
+    for (uint8_t kind = 1; kind <= 9; ++kind) {
+        events.push_back({7, "lena.hoffmann", *TimelineEventKindFromNumber(kind), widest.back()});
+    }
     AccountHistory history;
-    history.newFollower = history.lostFollower = history.blockedUser = widest;
     history.storiesViewed = 99'999;
     history.lastStoryViewed = widest.back();
     Show("Content/Private", true);
     app->TopController<OtherUserController>().ShowHistoryTexts(
-        "lena.hoffmann", HistoryTexts(history, GetParam(), Text("OTHERUSER_UI.HISTORY_LAST_STORY")));
+        "lena.hoffmann", HistoryTexts(events, history, GetParam(), [&](const std::string& key) { return Text(key.c_str()); },
+                                      Text("OTHERUSER_UI.HISTORY_LAST_STORY")));
     Check("OtherUserUI, history");
     canvas.ClearNextBodiesUI();
 

@@ -78,34 +78,25 @@ TEST(DateText, TheDayIsTheDevicesLocalDay) {
     }
 }
 
-TEST(HistorySection, DatesNewestFirstWithTheOlderOnesCounted) {
-    const Moment mar = LocalNoon(2026, 3, 3), apr = LocalNoon(2026, 4, 20), jun = LocalNoon(2026, 6, 9);
-    EXPECT_EQ(MomentsText({}, "en"), "");
-    EXPECT_EQ(MomentsText({mar}, "en"), "3 Mar 2026");
-    EXPECT_EQ(MomentsText({mar, jun}, "en"), "9 Jun 2026, 3 Mar 2026");
-    EXPECT_EQ(MomentsText({mar, apr, jun}, "de"), "9. Juni 2026, 20. Apr. 2026 +1");
-    std::vector<Moment> many(250, mar);
-    many.push_back(jun);
-    EXPECT_EQ(MomentsText(many, "fr"), "9 juin 2026, 3 mars 2026 +249");
-}
+TEST(HistorySection, EventsNewestFirstInTheUsersLanguageAndTheStoriesViewed) {
+    const std::vector<TimelineEventDD> events = {
+        {7, "fan", TimelineEventKind::StartedFollowing, LocalNoon(2026, 3, 3)},
+        {7, "fan", TimelineEventKind::StoppedFollowing, LocalNoon(2026, 4, 20)},
+        {7, "fan", TimelineEventKind::CameBack, LocalNoon(2026, 6, 9)},
+    };
+    AccountHistory stories;
+    stories.storiesViewed = 12;
+    stories.lastStoryViewed = LocalNoon(2026, 7, 14);
+    const auto key = [](const std::string& k) { return "<" + k + ">"; };
+    HistorySectionTexts texts = HistoryTexts(events, stories, "de", key, "zuletzt am ");
+    EXPECT_EQ(texts.events,
+              "9. Juni 2026  <OTHERUSER_UI.EVENT_CAME_BACK>\n20. Apr. 2026  <OTHERUSER_UI.EVENT_STOPPED_FOLLOWING>\n"
+              "3. März 2026  <OTHERUSER_UI.EVENT_STARTED_FOLLOWING>");
+    EXPECT_EQ(texts.eventLines, 3u);
+    EXPECT_EQ(texts.stories, "12, zuletzt am 14. Juli 2026");
 
-TEST(HistorySection, RowsOfAHistory) {
-    AccountHistory history;
-    history.newFollower = {LocalNoon(2026, 3, 3), LocalNoon(2026, 6, 9)};
-    history.lostFollower = {LocalNoon(2026, 4, 20)};
-    history.storiesViewed = 12;
-    history.lastStoryViewed = LocalNoon(2026, 7, 14);
-    HistorySectionTexts texts = HistoryTexts(history, "en", "last on ");
-    EXPECT_EQ(texts.followed, "9 Jun 2026, 3 Mar 2026");
-    EXPECT_EQ(texts.left, "20 Apr 2026");
-    EXPECT_EQ(texts.blocked, "") << "nothing stored: the row is hidden";
-    EXPECT_EQ(texts.stories, "12, last on 14 Jul 2026");
-
-    AccountHistory blockedOnly;
-    blockedOnly.blockedUser = {LocalNoon(2026, 12, 24)};
-    texts = HistoryTexts(blockedOnly, "it", "l'ultima il ");
-    EXPECT_EQ(texts.blocked, "24 dic 2026");
-    EXPECT_EQ(texts.followed + texts.left + texts.stories, "");
+    texts = HistoryTexts({}, AccountHistory{}, "en", key, "last on ");
+    EXPECT_EQ(texts.events + texts.stories, "") << "nothing stored: both rows hidden";
 }
 
 }  // namespace
