@@ -210,7 +210,7 @@ int RunChartCommand(std::span<const std::string> args, std::ostream& out, std::o
     const std::optional<StoredAccount> account = ChooseAccount(AccountsWithRuns(dataDir), options->account, err);
     if (!account) return 1;
     host::Log log;
-    const std::vector<GrowthRun> runs = StoredGrowthRuns(dataDir, account->id, log);
+    const std::vector<RunCountsDD> runs = StoredGrowthRuns(dataDir, account->id, log);
     const std::string name = account->username.value_or(std::to_string(account->id));
     if (runs.size() < 2) {
         err << "orbilan chart: " << name << " has " << (runs.empty() ? "no stored runs" : "only one stored run")

@@ -42,14 +42,14 @@ host::ChartText TextOf(std::string_view language) {
 }
 
 host::ChartSeries Series(std::string name, host::ChartSeries::Kind kind, int axis, host::Color color,
-                         std::span<const GrowthRun> runs, double (*value)(const GrowthRun&)) {
+                         std::span<const RunCountsDD> runs, double (*value)(const RunCountsDD&)) {
     host::ChartSeries s;
     s.name = std::move(name);
     s.kind = kind;
     s.axis = axis;
     s.color = color;
     s.points.reserve(runs.size());
-    for (const GrowthRun& run : runs) s.points.push_back(host::ChartPoint{SecondsOf(run.at), value(run)});
+    for (const RunCountsDD& run : runs) s.points.push_back(host::ChartPoint{SecondsOf(run.at), value(run)});
     return s;
 }
 
@@ -63,7 +63,7 @@ std::optional<GrowthRange> GrowthRangeFromName(std::string_view name) {
     return std::nullopt;
 }
 
-void ShowGrowth(host::TimeChart& followers, host::TimeChart& views, std::span<const GrowthRun> runs,
+void ShowGrowth(host::TimeChart& followers, host::TimeChart& views, std::span<const RunCountsDD> runs,
                 GrowthRange range, ILocalizer& text, std::string_view language, const AppTheme& theme) {
     using Kind = host::ChartSeries::Kind;
     const host::Color followingColour = Mix(theme.accent, theme.textMuted, 0.55f);
@@ -73,22 +73,22 @@ void ShowGrowth(host::TimeChart& followers, host::TimeChart& views, std::span<co
 
     std::vector<host::ChartSeries> top;
     top.push_back(Series(text.GetLocalizedValue("GROWTH_UI.FOLLOWERS"), Kind::Line, 0, theme.accent, runs,
-                         [](const GrowthRun& r) { return static_cast<double>(r.followers); }));
+                         [](const RunCountsDD& r) { return static_cast<double>(r.followers); }));
     top.back().filled = true;
     top.push_back(Series(text.GetLocalizedValue("GROWTH_UI.FOLLOWINGS"), Kind::Line, 0, followingColour, runs,
-                         [](const GrowthRun& r) { return static_cast<double>(r.followings); }));
+                         [](const RunCountsDD& r) { return static_cast<double>(r.followings); }));
     top.push_back(Series(text.GetLocalizedValue("GROWTH_UI.NEW"), Kind::Bars, 1, newColour, runs,
-                         [](const GrowthRun& r) { return static_cast<double>(r.newFollowers); }));
+                         [](const RunCountsDD& r) { return static_cast<double>(r.newFollowers); }));
     // Lost followers hang below zero, so one axis shows both.
     top.push_back(Series(text.GetLocalizedValue("GROWTH_UI.LOST"), Kind::Bars, 1, lostColour, runs,
-                         [](const GrowthRun& r) { return -static_cast<double>(r.lostFollowers); }));
+                         [](const RunCountsDD& r) { return -static_cast<double>(r.lostFollowers); }));
 
     std::vector<host::ChartSeries> bottom;
     bottom.push_back(Series(text.GetLocalizedValue("GROWTH_UI.PROFILE_VIEWERS"), Kind::Line, 0, theme.accent, runs,
-                            [](const GrowthRun& r) { return static_cast<double>(r.profileViewers); }));
+                            [](const RunCountsDD& r) { return static_cast<double>(r.profileViewers); }));
     bottom.push_back(Series(text.GetLocalizedValue("GROWTH_UI.STORY_VIEWS"), Kind::Line, 0,
                             Mix(theme.danger, theme.accent, 0.35f), runs,
-                            [](const GrowthRun& r) { return static_cast<double>(r.storyViews); }));
+                            [](const RunCountsDD& r) { return static_cast<double>(r.storyViews); }));
 
     for (host::TimeChart* chart : {&followers, &views}) {
         chart->SetLook(LookOf(theme));

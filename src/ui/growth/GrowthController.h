@@ -32,13 +32,13 @@ public:
     void ClickRange(int range);
 
     GrowthRange Range() const { return range_; }
-    const std::vector<GrowthRun>& Runs() const { return runs_; }
+    const std::vector<RunCountsDD>& Runs() const { return runs_; }
 
 private:
     void Show();
     void MarkChips();
 
-    std::vector<GrowthRun> runs_;
+    std::vector<RunCountsDD> runs_;
     GrowthRange range_ = GrowthRange::Days90;
     host::TimeChart* followers_ = nullptr;
     host::TimeChart* views_ = nullptr;
