@@ -242,6 +242,114 @@ Json Answers::MediasPage(int64_t id, Cursor at, size_t first) const {
                 {"status", "ok"}};
 }
 
+Json Answers::PostEdgePage(std::string_view shortcode, std::string_view edge, Cursor at, size_t first) const {
+    const auto& posts = _state.Data().posts;
+    const auto post = std::find_if(posts.begin(), posts.end(), [&](const Post& p) { return p.shortcode == shortcode; });
+    if (post == posts.end()) return Json{{"data", {{"shortcode_media", nullptr}}}, {"status", "ok"}};
+    const bool likers = edge == "edge_liked_by";
+    const size_t total = likers ? post->likers.size() : post->thread.size();
+    const size_t start = std::min(at.offset, total);
+    const size_t end = start + std::min({first, static_cast<size_t>(_state.Data().pageSize), total - start});
+    Json edges = Json::array();
+    for (size_t i = start; i < end; ++i) {
+        if (likers) {
+            if (const Account* account = _state.Find(post->likers[i])) edges.push_back({{"node", UserNode(*account)}});
+            continue;
+        }
+        const Comment& comment = post->thread[i];
+        const Account* author = _state.Find(comment.userId);
+        if (!author) continue;
+        edges.push_back({{"node",
+                          {{"id", comment.id},
+                           {"text", comment.text},
+                           {"created_at", comment.createdAt},
+                           {"did_report_as_spam", false},
+                           {"owner",
+                            {{"id", Id(author->id)},
+                             {"is_verified", author->isVerified},
+                             {"profile_pic_url", Picture('p', Id(author->id), 150)},
+                             {"username", author->username}}},
+                           {"viewer_has_liked", false},
+                           {"edge_liked_by", {{"count", 0}}}}}});
+    }
+    const bool more = end < total;
+    const std::string list = std::string(edge) + "|" + std::string(shortcode);
+    return Json{{"data",
+                 {{"shortcode_media",
+                   {{"id", post->id},
+                    {"shortcode", post->shortcode},
+                    {std::string(edge),
+                     {{"count", likers ? post->likes : post->comments},
+                      {"page_info",
+                       {{"has_next_page", more},
+                        {"end_cursor", more ? Json(EncodeCursor(list, {end, at.page + 1})) : Json(nullptr)}}},
+                      {"edges", std::move(edges)}}}}}}},
+                {"status", "ok"}};
+}
+
+Json Answers::ForeignNode(const ForeignPost& post) const {
+    const Account* owner = _state.Find(post.ownerId);
+    Json user = owner ? Json{{"pk", owner->id},
+                             {"username", owner->username},
+                             {"full_name", owner->fullName},
+                             {"is_private", owner->isPrivate},
+                             {"profile_pic_url", Picture('p', Id(owner->id), 150)}}
+                      : Json(nullptr);
+    return Json{{"pk", std::stoll(post.id)},
+                {"id", post.id + "_" + Id(post.ownerId)},
+                {"code", post.shortcode},
+                {"taken_at", post.takenAt},
+                {"media_type", 1},
+                {"image_versions2",
+                 {{"candidates", Json::array({{{"width", 320}, {"height", 320}, {"url", Picture('m', post.id, 320)}}})}}},
+                {"user", std::move(user)},
+                {"has_liked", true}};
+}
+
+Json Answers::LikedFeed(size_t start, size_t first) const {
+    const auto& posts = _state.Data().likedPosts;
+    start = std::min(start, posts.size());
+    const size_t end = start + std::min(first, posts.size() - start);
+    Json items = Json::array();
+    for (size_t i = start; i < end; ++i) items.push_back(ForeignNode(posts[i]));
+    const bool more = end < posts.size();
+    Json answer{{"items", std::move(items)}, {"num_results", end - start}, {"more_available", more}};
+    if (more) answer["next_max_id"] = EncodeCursor("liked", {end, 0});
+    answer["status"] = "ok";
+    return answer;
+}
+
+Json Answers::TaggedPage(int64_t id, Cursor at, size_t first) const {
+    static const std::vector<ForeignPost> none;
+    const auto& posts = id == _state.Data().me.id ? _state.Data().taggedPosts : none;
+    const size_t start = std::min(at.offset, posts.size());
+    const size_t end = start + std::min({first, static_cast<size_t>(_state.Data().mediaPageSize), posts.size() - start});
+    Json edges = Json::array();
+    for (size_t i = start; i < end; ++i) {
+        const ForeignPost& post = posts[i];
+        const Account* owner = _state.Find(post.ownerId);
+        Json node{{"__typename", "GraphImage"},
+                  {"id", post.id},
+                  {"shortcode", post.shortcode},
+                  {"taken_at_timestamp", post.takenAt},
+                  {"display_url", Picture('m', post.id, 320)},
+                  {"thumbnail_src", Picture('m', post.id, 320)},
+                  {"is_video", false},
+                  {"owner", owner ? Json{{"id", Id(owner->id)}, {"username", owner->username}} : Json{{"id", Id(post.ownerId)}}}};
+        edges.push_back({{"node", std::move(node)}});
+    }
+    const bool more = end < posts.size();
+    return Json{{"data",
+                 {{"user",
+                   {{"edge_user_to_photos_of_you",
+                     {{"count", posts.size()},
+                      {"page_info",
+                       {{"has_next_page", more},
+                        {"end_cursor", more ? Json(EncodeCursor("tagged", {end, at.page + 1})) : Json(nullptr)}}},
+                      {"edges", std::move(edges)}}}}}}},
+                {"status", "ok"}};
+}
+
 Json Answers::StoryNode(const Account& owner, const std::string& id, int64_t takenAt, bool isVideo) const {
     Json resources = Json::array();
     for (int width : {640, 750, 1080}) {

@@ -43,6 +43,13 @@ public:
     Json Reels(const std::vector<int64_t>& reelIds) const;
     Json TopSearch(std::string_view text) const;
     Json ActivityFeed() const;
+    // The likers ("edge_liked_by") or top-level comments ("edge_media_to_parent_comment") of the signed-in
+    // account's post with this short code; an unknown code gives a null "shortcode_media".
+    Json PostEdgePage(std::string_view shortcode, std::string_view edge, Cursor at, size_t first) const;
+    // The liked feed from `start` on (the "max_id" handed out with the page before).
+    Json LikedFeed(size_t start, size_t first) const;
+    // Posts `id` is tagged in ("edge_user_to_photos_of_you"); only the signed-in account has any.
+    Json TaggedPage(int64_t id, Cursor at, size_t first) const;
 
     // The HTML page that carries shared data in its script, the way the service's pages do; laterScripts go
     // after it.
@@ -55,6 +62,7 @@ public:
 private:
     Json UserNode(const Account& account) const;
     Json MediaNode(const Account& owner, const Post& post) const;
+    Json ForeignNode(const ForeignPost& post) const;
     Json StoryNode(const Account& owner, const std::string& id, int64_t takenAt, bool isVideo) const;
     Json ReelNode(const Account& owner, int itemCount) const;
     Json Owner(const Account& account) const;

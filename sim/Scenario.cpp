@@ -1,5 +1,6 @@
 #include "sim/Scenario.h"
 
+#include <algorithm>
 #include <array>
 #include <ctime>
 #include <fstream>
@@ -92,6 +93,8 @@ public:
         Section("stories", [&] { LoadStories(root.value("stories", json::array())); });
         Section("tray", [&] { LoadTray(root.value("tray", json::array())); });
         Section("activity", [&] { LoadActivity(root.value("activity", json::array())); });
+        // Last, with its own random numbers, so the lists above are the same with or without it.
+        Section("engagement", [&] { LoadEngagement(root.value("engagement", json::object())); });
         Section("runs", [&] {
             for (const auto& run : root.value("runs", json::array())) _s.runs.push_back(LoadRun(run));
         });
@@ -410,6 +413,65 @@ private:
         }
     }
 
+    // Likers and comments of the account's posts from a pool of engaged accounts (mostly followers), and the
+    // posts of others it liked or is tagged in (owned by followings and strangers).
+    void LoadEngagement(const json& spec) {
+        if (!spec.is_object()) throw std::runtime_error("must be an object");
+        Random random(Mix(_s.seed, 0xE1A6u));
+        std::vector<int64_t> pool;
+        const int fans = spec.value("fans", 0);
+        for (int i = 0; i < fans * 20 && static_cast<int>(pool.size()) < fans; ++i) {
+            const bool follower = random.Chance(80) && !_s.followers.empty();
+            if (!follower && _s.accounts.empty()) break;
+            const int64_t id = follower ? _s.followers[random.Below(_s.followers.size())]
+                                        : _s.accounts[random.Below(_s.accounts.size())].id;
+            if (std::find(pool.begin(), pool.end(), id) == pool.end()) pool.push_back(id);
+        }
+        const int likers = spec.value("likers", 0);
+        const int commenters = spec.value("commenters", 0);
+        int64_t commentId = 17'900'000'000'000'000;
+        for (Post& post : _s.posts) {
+            if (pool.empty()) break;
+            const size_t wanted = std::min({static_cast<size_t>(std::max(likers, 0)), pool.size(),
+                                            static_cast<size_t>(post.likes)});
+            std::unordered_set<int64_t> seen;
+            for (size_t attempts = 0; post.likers.size() < wanted && attempts < wanted * 20; ++attempts) {
+                const int64_t id = pool[random.Below(pool.size())];
+                if (seen.insert(id).second) post.likers.push_back(id);
+            }
+            const int64_t comments = std::min<int64_t>(commenters, post.comments);
+            for (int64_t i = 0; i < comments; ++i) {
+                post.thread.push_back(Comment{std::to_string(++commentId), pool[random.Below(pool.size())],
+                                              std::string(CAPTIONS[random.Below(CAPTIONS.size())]),
+                                              post.takenAt + 3'600 * (comments - i)});
+            }
+        }
+        auto foreign = [&](int count, int64_t base) {
+            std::vector<ForeignPost> posts;
+            for (int i = 0; i < count && !_s.accounts.empty(); ++i) {
+                const bool followed = random.Chance(50) && !_s.followings.empty();
+                const int64_t owner = followed ? _s.followings[random.Below(_s.followings.size())]
+                                               : _s.accounts[random.Below(_s.accounts.size())].id;
+                posts.push_back(ForeignPost{std::to_string(base + i), "Cl" + std::to_string(random.Next() % 100'000'000),
+                                            owner, _s.now - static_cast<int64_t>(i + 1) * 43'200});
+            }
+            return posts;
+        };
+        _s.likedPosts = foreign(spec.value("liked", 0), 3'400'000'000'000'000'000);
+        _s.taggedPosts = foreign(spec.value("tagged", 0), 3'500'000'000'000'000'000);
+    }
+
+    std::vector<PostLike> LoadPostLikes(const json& run, const char* name) {
+        std::vector<PostLike> likes;
+        for (const auto& entry : run.value(name, json::array())) {
+            PostLike like;
+            like.post = entry.value("post", 0);
+            if (entry.contains("user")) like.userId = Resolve(entry.at("user"));
+            likes.push_back(like);
+        }
+        return likes;
+    }
+
     Pick LoadPick(const json& run, const char* name) {
         Pick pick;
         if (!run.contains(name)) return pick;
@@ -432,6 +494,10 @@ private:
         change.likes = run.value("likes", 0);
         change.newStoryViewers = run.value("newStoryViewers", 0);
         change.newStories = run.value("newStories", 0);
+        change.postLikes = LoadPostLikes(run, "postLikes");
+        change.unlikes = LoadPostLikes(run, "unlikes");
+        change.deletedComments = run.value("deletedComments", std::vector<int>());
+        change.removedTags = run.value("removedTags", std::vector<int>());
         return change;
     }
 

@@ -24,14 +24,37 @@ struct Account {
     int postCount = 0;
 };
 
+struct Comment {
+    std::string id;
+    int64_t userId = 0;
+    std::string text;
+    int64_t createdAt = 0;
+};
+
 struct Post {
     std::string id;  // decimal digits, as the service sends post ids
     std::string shortcode;
     std::string caption;
-    int64_t likes = 0;
-    int64_t comments = 0;
+    int64_t likes = 0;     // the count the service reports; it may be above the likers it lists
+    int64_t comments = 0;  // likewise for the comments
     int64_t takenAt = 0;
     bool isVideo = false;
+    std::vector<int64_t> likers;    // newest first
+    std::vector<Comment> thread;    // the post's top-level comments, newest first
+};
+
+// A post of another account that the signed-in one liked or is tagged in.
+struct ForeignPost {
+    std::string id;
+    std::string shortcode;
+    int64_t ownerId = 0;
+    int64_t takenAt = 0;
+};
+
+// A like given or taken back in a run change; userId 0 takes back the post's newest like.
+struct PostLike {
+    int post = 0;  // index into the signed-in account's posts, newest first
+    int64_t userId = 0;
 };
 
 struct Story {
@@ -76,6 +99,10 @@ struct RunChange {
     int likes = 0;        // like activities from current followers and strangers
     int newStoryViewers = 0;  // added to each current story
     int newStories = 0;       // posted since the last run, after the current ones, each with newStoryViewers viewers
+    std::vector<PostLike> postLikes;    // likes given to the signed-in account's posts
+    std::vector<PostLike> unlikes;      // likes taken back
+    std::vector<int> deletedComments;   // post indexes; each loses its newest comment
+    std::vector<int> removedTags;       // indexes into the tagged posts as they are before this change
 };
 
 enum class AutoAdvance {
@@ -153,6 +180,8 @@ struct Scenario {
     std::vector<Story> stories;
     std::vector<TrayReel> tray;
     std::vector<Activity> activity;  // newest first
+    std::vector<ForeignPost> likedPosts;   // the signed-in account's liked feed, newest first
+    std::vector<ForeignPost> taggedPosts;  // posts it is tagged in, newest first
     std::vector<RunChange> runs;     // runs[k] leads from run k to run k + 1
     std::vector<Fault> faults;       // in force from the start, as if added with Simulator::AddFault
 

@@ -144,8 +144,47 @@ int ServiceState::AdvanceRun() {
         }
         _s.stories.push_back(std::move(story));
     }
+    ApplyEngagement(change);
     _followerListingDone = false;
     return _run;
+}
+
+// Counts follow what is listed, so a client that re-reads only the posts whose counts changed sees every change.
+void ServiceState::ApplyEngagement(const RunChange& change) {
+    auto post = [&](int index) -> Post* {
+        return index >= 0 && static_cast<size_t>(index) < _s.posts.size() ? &_s.posts[static_cast<size_t>(index)]
+                                                                           : nullptr;
+    };
+    for (const PostLike& like : change.postLikes) {
+        Post* target = post(like.post);
+        if (!target || std::find(target->likers.begin(), target->likers.end(), like.userId) != target->likers.end()) {
+            continue;
+        }
+        target->likers.insert(target->likers.begin(), like.userId);
+        ++target->likes;
+    }
+    for (const PostLike& like : change.unlikes) {
+        Post* target = post(like.post);
+        if (!target || target->likers.empty()) continue;
+        auto found = like.userId == 0 ? target->likers.begin()
+                                      : std::find(target->likers.begin(), target->likers.end(), like.userId);
+        if (found == target->likers.end()) continue;
+        target->likers.erase(found);
+        --target->likes;
+    }
+    for (int index : change.deletedComments) {
+        Post* target = post(index);
+        if (!target || target->thread.empty()) continue;
+        target->thread.erase(target->thread.begin());
+        --target->comments;
+    }
+    std::vector<int> tags = change.removedTags;
+    std::sort(tags.rbegin(), tags.rend());
+    for (int index : tags) {
+        if (index >= 0 && static_cast<size_t>(index) < _s.taggedPosts.size()) {
+            _s.taggedPosts.erase(_s.taggedPosts.begin() + index);
+        }
+    }
 }
 
 bool ServiceState::Follow(int64_t id) {

@@ -76,6 +76,7 @@ public:
 
 private:
     void Index(const Account& account, size_t position);
+    void ApplyEngagement(const RunChange& change);
     std::vector<int64_t> Choose(const Pick& pick, const std::vector<int64_t>& from, size_t count, Random& random) const;
     void Remove(std::vector<int64_t>& list, std::unordered_set<int64_t>& set, const std::vector<int64_t>& ids);
     void Prepend(std::vector<int64_t>& list, std::unordered_set<int64_t>& set, const std::vector<int64_t>& ids);

@@ -103,6 +103,7 @@ Endpoint Classify(const std::string& method, std::string_view path, const Record
     if (path == "/accounts/activity/") return get ? Endpoint::Activity : Endpoint::Unknown;
     if (path == "/web/search/topsearch/") return get ? Endpoint::TopSearch : Endpoint::Unknown;
     if (path == "/api/v1/users/web_profile_info/") return get ? Endpoint::WebProfileInfo : Endpoint::Unknown;
+    if (path == "/api/v1/feed/liked/") return get ? Endpoint::LikedFeed : Endpoint::Unknown;
     if (path.starts_with("/pics/")) return get ? Endpoint::Picture : Endpoint::Unknown;
     if (path.starts_with("/web/friendships/")) {
         if (!post) return Endpoint::Unknown;
@@ -119,6 +120,8 @@ Endpoint Classify(const std::string& method, std::string_view path, const Record
         if (hash == FOLLOWINGS_QUERY_HASH) return Endpoint::Followings;
         if (hash == MEDIAS_QUERY_HASH) return Endpoint::Medias;
         if (hash == MEDIA_LIKES_QUERY_HASH) return Endpoint::MediaLikes;
+        if (hash == MEDIA_COMMENTS_QUERY_HASH) return Endpoint::MediaComments;
+        if (hash == TAGGED_QUERY_HASH) return Endpoint::Tagged;
         if (hash == OWN_STORIES_QUERY_HASH) return Endpoint::OwnStories;
         if (id == TRAY_QUERY_ID) return Endpoint::Tray;
         if (id == REELS_QUERY_ID) return Endpoint::Reels;
@@ -176,6 +179,7 @@ struct Simulator::Impl {
     Reply SignedIn(Json answer);
     bool TokenChecked(const RecordedRequest& request) const;
     Reply ServePaged(Endpoint endpoint, const RecordedRequest& request);
+    Reply ServeEngagementPage(Endpoint endpoint, const RecordedRequest& request);
     Reply ServePicture(const std::string& path);
     void FaultKeys(Endpoint endpoint, const RecordedRequest& request, int& page, std::string& key) const;
     uint64_t Record(RecordedRequest request);
@@ -235,6 +239,23 @@ void Simulator::Impl::FaultKeys(Endpoint endpoint, const RecordedRequest& reques
             }
             break;
         }
+        case Endpoint::MediaLikes:
+        case Endpoint::MediaComments: {
+            // The short code is the key, so a fault can hit one post's likers or comments.
+            const auto vars = nlohmann::json::parse(request.Query("variables").value_or(""), nullptr, false);
+            if (!vars.is_object() || !vars.contains("shortcode") || !vars.at("shortcode").is_string()) break;
+            key = vars.at("shortcode").get<std::string>();
+            if (vars.contains("after") && vars.at("after").is_string()) {
+                const std::string list = (endpoint == Endpoint::MediaLikes ? "edge_liked_by|" : "edge_media_to_parent_comment|") + key;
+                if (const auto cursor = DecodeCursor(list, vars.at("after").get<std::string>())) page = cursor->page;
+            }
+            break;
+        }
+        case Endpoint::LikedFeed:
+            if (const auto cursor = DecodeCursor("liked", request.Query("max_id").value_or(""))) {
+                page = static_cast<int>(cursor->offset / static_cast<size_t>(std::max(state.Data().mediaPageSize, 1)));
+            }
+            break;
         case Endpoint::Profile: key = std::string(Trimmed(request.path)); break;
         case Endpoint::Follow:
         case Endpoint::Unfollow: key = FriendshipTarget(request.path); break;
@@ -379,13 +400,15 @@ Reply Simulator::Impl::Serve(Endpoint endpoint, const RecordedRequest& request) 
         case Endpoint::Followings:
         case Endpoint::Medias: return ServePaged(endpoint, request);
         case Endpoint::MediaLikes:
-            return JsonReply(200, Json{{"data",
-                                        {{"shortcode_media",
-                                          {{"edge_liked_by",
-                                            {{"count", 0},
-                                             {"page_info", {{"has_next_page", false}, {"end_cursor", nullptr}}},
-                                             {"edges", Json::array()}}}}}}},
-                                       {"status", "ok"}});
+        case Endpoint::MediaComments:
+        case Endpoint::Tagged: return ServeEngagementPage(endpoint, request);
+        case Endpoint::LikedFeed: {
+            if (!request.Header("x-ig-app-id")) return Fail(400, "useragent mismatch");
+            const auto maxId = request.Query("max_id").value_or("");
+            const auto cursor = DecodeCursor("liked", maxId);
+            if (!cursor) return Fail(400, "invalid max_id");
+            return JsonReply(200, answers.LikedFeed(cursor->offset, static_cast<size_t>(state.Data().mediaPageSize)));
+        }
         case Endpoint::OwnStories:
             // A run asks for the stories first: the next state is in place from its first request on, so the
             // stories of a run change along with its followers.
@@ -616,6 +639,30 @@ Reply Simulator::Impl::ServeChallenge(const RecordedRequest& request) {
         }
     }
     return Fail(400, "missing choice or security_code");
+}
+
+// Likers and comments by short code, tagged posts by account id: each with "first" and "after".
+Reply Simulator::Impl::ServeEngagementPage(Endpoint endpoint, const RecordedRequest& request) {
+    const auto vars = nlohmann::json::parse(request.Query("variables").value_or(""), nullptr, false);
+    if (!vars.is_object()) return Fail(400, "invalid variables");
+    const auto first = NumberMember(vars, "first");
+    if (!first || *first < 1) return Fail(400, "invalid variables");
+    std::string after;
+    if (vars.contains("after") && vars.at("after").is_string()) after = vars.at("after").get<std::string>();
+    const Answers answers(state, origin);
+    if (endpoint == Endpoint::Tagged) {
+        const auto id = NumberMember(vars, "id");
+        const auto cursor = DecodeCursor("tagged", after);
+        if (!id) return Fail(400, "invalid variables");
+        if (!cursor) return Fail(400, "invalid cursor");
+        return JsonReply(200, answers.TaggedPage(*id, *cursor, static_cast<size_t>(*first)));
+    }
+    if (!vars.contains("shortcode") || !vars.at("shortcode").is_string()) return Fail(400, "invalid variables");
+    const std::string shortcode = vars.at("shortcode").get<std::string>();
+    const std::string_view edge = endpoint == Endpoint::MediaLikes ? "edge_liked_by" : "edge_media_to_parent_comment";
+    const auto cursor = DecodeCursor(std::string(edge) + "|" + shortcode, after);
+    if (!cursor) return Fail(400, "invalid cursor");
+    return JsonReply(200, answers.PostEdgePage(shortcode, edge, *cursor, static_cast<size_t>(*first)));
 }
 
 Reply Simulator::Impl::ServePaged(Endpoint endpoint, const RecordedRequest& request) {

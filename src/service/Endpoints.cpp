@@ -19,6 +19,11 @@ constexpr std::string_view ACCOUNT_FOLLOWERS =
 constexpr std::string_view ACCOUNT_FOLLOWINGS =
     "/graphql/query/?query_hash=d04b0a864b4b54837c0d870b0e77e076&variables={0}";
 constexpr std::string_view MEDIA_LIKES = "/graphql/query/?query_hash=d5d763b1e2acf209d62d22d184488e57&variables={0}";
+constexpr std::string_view MEDIA_COMMENTS =
+    "/graphql/query/?query_hash=bc3296d1ce80a24b1b6e40b1e72903f5&variables={0}";
+constexpr std::string_view TAGGED_MEDIAS = "/graphql/query/?query_hash=ff260833edf142911047af6024eb634a&variables={0}";
+// Like the profile endpoint, the liked feed wants the web application id in "x-ig-app-id".
+constexpr std::string_view LIKED_FEED = "/api/v1/feed/liked/?max_id={0}";
 constexpr std::string_view TOP_SEARCH = "/web/search/topsearch/?context=blended&query={0}&include_reel=false";
 constexpr std::string_view FOLLOW = "/web/friendships/{0}/follow/";
 constexpr std::string_view UNFOLLOW = "/web/friendships/{0}/unfollow/";
@@ -125,6 +130,16 @@ std::string Endpoints::GetAccountFollowingsJsonLink(std::optional<std::string_vi
 }
 std::string Endpoints::GetMediaLikesJsonLink(std::optional<std::string_view> variables) const {
     return Fill(MEDIA_LIKES, variables);
+}
+std::string Endpoints::GetMediaCommentsJsonLink(std::optional<std::string_view> variables) const {
+    return Fill(MEDIA_COMMENTS, variables);
+}
+std::string Endpoints::GetTaggedMediasJsonLink(std::optional<std::string_view> variables) const {
+    return Fill(TAGGED_MEDIAS, variables);
+}
+std::string Endpoints::GetLikedFeedLink(std::optional<std::string_view> maxId) const {
+    if (!maxId || maxId->empty()) return BaseUrl + "/api/v1/feed/liked/";
+    return Fill(LIKED_FEED, maxId);
 }
 std::string Endpoints::GetTopSearchLink(std::optional<std::string_view> variables) const {
     return Fill(TOP_SEARCH, variables);

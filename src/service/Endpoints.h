@@ -37,6 +37,10 @@ public:
     std::string GetAccountFollowersJsonLink(std::optional<std::string_view> variables) const;
     std::string GetAccountFollowingsJsonLink(std::optional<std::string_view> variables) const;
     std::string GetMediaLikesJsonLink(std::optional<std::string_view> variables) const;
+    std::string GetMediaCommentsJsonLink(std::optional<std::string_view> variables) const;
+    std::string GetTaggedMediasJsonLink(std::optional<std::string_view> variables) const;
+    // The first page without a max_id; later ones with the one the page before handed out.
+    std::string GetLikedFeedLink(std::optional<std::string_view> maxId) const;
     std::string GetTopSearchLink(std::optional<std::string_view> variables) const;
     std::string GetFollowLink(std::optional<std::string_view> variables) const;
     std::string GetFollowLink(int64_t accountId) const;

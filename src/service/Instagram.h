@@ -17,6 +17,7 @@
 #include "service/ServiceConfig.h"
 #include "service/exceptions/FailureCause.h"
 #include "service/interfaces/IHttpClient.h"
+#include "service/models/Engagement.h"
 #include "service/models/Follower.h"
 #include "service/models/Media.h"
 #include "service/models/Page.h"
@@ -118,6 +119,14 @@ public:
     host::Task<std::optional<Page<Media>>> GetMediasPageByUserId(std::int64_t id, std::int32_t count,
                                                                   std::string endCursor,
                                                                   std::function<void()> onGivingUp = {});
+    // Who liked and who commented on a post, by its short code; the liked feed, newest first; the posts `id` is
+    // tagged in. Each pages until the listing ends (or `maxPosts` are read) and retries a failed page as the
+    // follower listing does; a page that still fails fails the operation. A page joins only once read whole.
+    host::Task<FollowerList> GetPostLikers(std::string shortcode);
+    host::Task<std::vector<PostComment>> GetPostComments(std::string shortcode);
+    host::Task<std::vector<LikedPost>> GetLikedPosts(std::int32_t maxPosts);
+    host::Task<std::vector<Media>> GetTaggedPosts(std::int64_t id, std::int32_t maxPosts);
+
     // The picture at url as the screens show it; bytes that are no picture give the blank 2 by 2 sprite.
     host::Task<std::shared_ptr<host::Sprite>> GetSpriteFromUrl(std::string url);
     host::Task<std::vector<std::uint8_t>> GetBytesFromUrl(std::string url);

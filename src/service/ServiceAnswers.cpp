@@ -117,6 +117,85 @@ FollowerPage ReadFollowerPage(const std::string& body, std::string_view edgeName
     });
 }
 
+namespace {
+
+// A post's listing under "data" → "shortcode_media"; a post the service no longer has reads as nothing.
+template <class T, class ReadNode>
+CountedPage<T> ReadPostEdge(const std::string& body, std::string_view edgeName, ReadNode&& readNode) {
+    json::JsonDocument document(body);
+    return json::Guarded([&] {
+        CountedPage<T> page;
+        element media = At(document.Root(), {"data", "shortcode_media"});
+        if (media.is_null()) return page;
+        object edge = media[edgeName];
+        element count = edge["count"];
+        json::ReadValue(page.count, count);
+        array edges = edge["edges"];
+        page.entries.reserve(edges.size());
+        for (element item : edges) page.entries.push_back(readNode(EdgeNode(item)));
+        ReadPageInfo(edge["page_info"], page.endCursor, page.hasNextPage);
+        return page;
+    });
+}
+
+}  // namespace
+
+CountedPage<FollowerPtr> ReadLikersPage(const std::string& body) {
+    return ReadPostEdge<FollowerPtr>(body, "edge_liked_by", [](element node) {
+        FollowerPtr account = ReadShared<Follower>(node);
+        if (!HasId(*account)) throw json::JsonException("A liker of the page has no \"id\"");
+        return account;
+    });
+}
+
+CountedPage<PostComment> ReadCommentsPage(const std::string& body) {
+    return ReadPostEdge<PostComment>(body, "edge_media_to_parent_comment", [](element node) {
+        PostComment comment = json::ReadRecord<PostComment>(node);
+        if (!comment.Id || !comment.Owner || !HasId(*comment.Owner)) {
+            throw json::JsonException("A comment of the page has no \"id\" or owner");
+        }
+        return comment;
+    });
+}
+
+CountedPage<Media> ReadTaggedPage(const std::string& body) {
+    json::JsonDocument document(body);
+    return json::Guarded([&] {
+        object edge = At(document.Root(), {"data", "user", "edge_user_to_photos_of_you"});
+        CountedPage<Media> page;
+        element count = edge["count"];
+        json::ReadValue(page.count, count);
+        array edges = edge["edges"];
+        page.entries.reserve(edges.size());
+        for (element item : edges) {
+            element node = EdgeNode(item);
+            page.entries.push_back(json::ReadRecord<Media>(node));
+        }
+        ReadPageInfo(edge["page_info"], page.endCursor, page.hasNextPage);
+        return page;
+    });
+}
+
+CountedPage<LikedPost> ReadLikedFeed(const std::string& body) {
+    json::JsonDocument document(body);
+    return json::Guarded([&] {
+        object root = document.Root();
+        CountedPage<LikedPost> page;
+        array items = root["items"];
+        page.entries.reserve(items.size());
+        for (element item : items) page.entries.push_back(json::ReadRecord<LikedPost>(item));
+        page.count = static_cast<std::int64_t>(page.entries.size());
+        bool more = false;
+        if (auto member = root["more_available"]; !member.error()) {
+            element value = member.value();
+            json::ReadValue(more, value);
+        }
+        page.hasNextPage = more;
+        if (more) page.endCursor = CursorText(root["next_max_id"]);
+        return page;
+    });
+}
+
 AuthModel ReadSignIn(std::string_view body) {
     json::JsonDocument document(body);
     return json::Guarded([&] {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "service/models/AuthModel.h"
+#include "service/models/Engagement.h"
 #include "service/models/Follower.h"
 #include "service/models/Media.h"
 #include "service/models/StoryItem.h"
@@ -30,6 +31,24 @@ struct MediaPage {
     std::string endCursor;
     bool hasNextPage = false;
 };
+
+// One page of a listing with its reported total.
+template <class T>
+struct CountedPage {
+    std::vector<T> entries;
+    std::int64_t count = 0;
+    std::string endCursor;
+    bool hasNextPage = false;
+};
+
+// "data" → "shortcode_media" → "edge_liked_by": the post's likers. A null post is an empty last page.
+CountedPage<FollowerPtr> ReadLikersPage(const std::string& body);
+// "data" → "shortcode_media" → "edge_media_to_parent_comment"; a comment without an id or owner fails the page.
+CountedPage<PostComment> ReadCommentsPage(const std::string& body);
+// "data" → "user" → "edge_user_to_photos_of_you".
+CountedPage<Media> ReadTaggedPage(const std::string& body);
+// The liked feed: "items", with "next_max_id" as the cursor while "more_available".
+CountedPage<LikedPost> ReadLikedFeed(const std::string& body);
 
 // "data" → "user" → edgeName → "edges" / "page_info"; edgeName is "edge_followed_by" or "edge_follow".
 // An account without an id fails the page.

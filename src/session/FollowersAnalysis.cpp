@@ -124,14 +124,20 @@ host::Task<void> InstagramController::FollowersAnalysis() {
     // The run belongs to the session it started in; once that ends, it shows and publishes nothing.
     host::CancellationToken gone = session_.Token();
     // The run is a named task awaited as an lvalue: its frame must stay owned here for as long as it runs.
-    host::Task<void> run = RunAnalysis(instagram, gone);
+    std::shared_ptr<Instagram> client = instagram;
+    host::Task<void> run = RunAnalysis(client, gone);
     std::exception_ptr failure;
     try {
         co_await run;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure || IsCancellation(failure)) co_return;
+    if (!failure) {
+        host::Task<void> engagementStep = RunEngagement(std::move(client), gone, runsStarted_);
+        co_await engagementStep;
+        co_return;
+    }
+    if (IsCancellation(failure)) co_return;
     try {
         co_await host::SwitchToMainThread();
         gone.ThrowIfCancelled();

@@ -468,6 +468,9 @@ void InstagramController::ForgetAccount() {
     oldProfileViewersDD.clear();
     oldSecretAdmirersDD.clear();
     oldMyStoriesDD.clear();
+    engagement = {};
+    engagementHistory_ = {};
+    engagementFile_.reset();
     oldHiddenStoryViewersDD.clear();
     oldNotFollowingStoryViewersDD.clear();
     storiesRun = followersRun = followingsRun = 0;
@@ -510,6 +513,9 @@ void InstagramController::LoadDataDisk() {
     oldProfileViewersDD = store.LoadList<Follower>(FileName::profile_viewers);
     oldSecretAdmirersDD = store.LoadList<Follower>(FileName::secret_admirers);
     oldStoriesDD = storiesFile_->Load(accounts);
+    engagementFile_ = std::make_unique<EngagementHistoryFile>(EngagementFilePath(dataDir_.Path(), myUser->Id), log_);
+    engagementHistory_ = engagementFile_->Load();
+    PublishEngagement(false, 0);
 }
 
 StoryItemDDList& InstagramController::MyStoriesHistory() {

@@ -27,6 +27,9 @@
 #include "service/models/StoryItem.h"
 #include "service/models/User.h"
 #include "session/DiskData.h"
+#include "session/EngagementAnalysis.h"
+#include "session/EngagementHistory.h"
+#include "session/EngagementRun.h"
 #include "session/HistoryWriters.h"
 #include "session/KeptSessions.h"
 #include "session/MediasState.h"
@@ -115,6 +118,17 @@ public:
     bool StoryListsOfOneRun() const {
         return stories && storiesRun > 0 && storiesRun == followersRun && followersRun == followingsRun;
     }
+
+    // The four engagement screens' lists: made from the stored engagement history at sign-in, and again after
+    // each run's engagement step (which follows the follower analysis and the post download).
+    EngagementResults engagement;
+    EngagementSettings engagementSettings;
+    // The stored engagement history of the signed-in account. Main thread.
+    const EngagementHistory& EngagementStore() const { return engagementHistory_; }
+    // Leaving the deleted-likes or the removed-tags screen: what it listed is no longer new. Throws when the
+    // history cannot be written.
+    void MarkDeletedEngagementSeen();
+    void MarkRemovedTagsSeen();
 
     // Enables the rate prompt at the end of every completed run; the app wires it to its "RateApp" object.
     std::function<void()> enableRateApp;
@@ -241,6 +255,11 @@ private:
     std::string FailureText(const Failure& failure) const;
     // Called once per published run, on the main thread, once every list of the run is in the fields.
     void RunPublished();
+    // After a completed run: reads the likers, comments, liked feed and tags that changed, stores them and
+    // publishes `engagement`. Never fails: a failure is logged and the lists stay.
+    host::Task<void> RunEngagement(std::shared_ptr<Instagram> client, host::CancellationToken gone, int64_t run);
+    void PublishEngagement(bool partial, int64_t run);
+    void CommitEngagement(const EngagementChange& change);
     // Back to the values of a controller that never signed in: nothing of one account is seen by the next.
     void ForgetAccount();
     void StartMediasDownload();
@@ -261,6 +280,9 @@ private:
     std::unique_ptr<ViewerHistoryFile> hiddenViewersFile_;
     std::unique_ptr<ViewerHistoryFile> notFollowingViewersFile_;
     int64_t runsStarted_ = 0;
+    EngagementHistory engagementHistory_;
+    std::unique_ptr<EngagementHistoryFile> engagementFile_;
+    bool engagementRunning_ = false;
     // LoadDataDisk has not read the my-stories history yet.
     bool myStoriesUnread_ = false;
     ServiceConfig config_;

@@ -9,6 +9,7 @@
 #include "service/models/AuthModel.h"
 #include "service/models/DisplayResource.h"
 #include "service/models/EdgeFollowClass.h"
+#include "service/models/Engagement.h"
 #include "service/models/Follower.h"
 #include "service/models/Media.h"
 #include "service/models/StoryItem.h"
@@ -179,6 +180,59 @@ struct Mapping<Media> {
         Field<&Media::VideoDuration>("video_duration", SKIP_NULLS),
         Field<&Media::VideoViewCount>("video_view_count", SKIP_NULLS),
         Field<&Media::AccessibilityCaption>("accessibility_caption", SKIP_NULLS),
+    };
+};
+
+template <>
+struct Mapping<PostComment> {
+    static constexpr std::string_view name = "PostComment";
+    static constexpr std::array fields{
+        Field<&PostComment::Id>("id"),
+        Field<&PostComment::Text>("text", SKIP_NULLS),
+        Field<&PostComment::CreatedAt>("created_at", SKIP_NULLS),
+        Field<&PostComment::Owner>("owner"),
+    };
+};
+
+template <>
+struct Mapping<ImageCandidate> {
+    static constexpr std::string_view name = "ImageCandidate";
+    static constexpr std::array fields{
+        Field<&ImageCandidate::Url>("url", SKIP_NULLS),
+        Field<&ImageCandidate::Width>("width", SKIP_NULLS),
+        Field<&ImageCandidate::Height>("height", SKIP_NULLS),
+    };
+};
+
+template <>
+struct Mapping<ImageVersions> {
+    static constexpr std::string_view name = "ImageVersions";
+    static constexpr std::array fields{
+        Field<&ImageVersions::Candidates>("candidates", SKIP_NULLS),
+    };
+};
+
+template <>
+struct Mapping<FeedUser> {
+    static constexpr std::string_view name = "FeedUser";
+    static constexpr std::array fields{
+        Field<&FeedUser::Pk, PurpleParseStringConverter>("pk"),
+        Field<&FeedUser::Username>("username"),
+        Field<&FeedUser::FullName>("full_name", SKIP_NULLS),
+        Field<&FeedUser::ProfilePicUrl>("profile_pic_url", SKIP_NULLS),
+        Field<&FeedUser::IsPrivate>("is_private", SKIP_NULLS),
+    };
+};
+
+template <>
+struct Mapping<LikedPost> {
+    static constexpr std::string_view name = "LikedPost";
+    static constexpr std::array fields{
+        Field<&LikedPost::Pk, PurpleParseStringConverter>("pk"),
+        Field<&LikedPost::Code>("code"),
+        Field<&LikedPost::TakenAt>("taken_at", SKIP_NULLS),
+        Field<&LikedPost::ImageVersions2>("image_versions2", SKIP_NULLS),
+        Field<&LikedPost::User>("user"),
     };
 };
 

@@ -24,6 +24,7 @@ enum class RecordType : uint16_t {
     TimelineRuns = 4,
     TimelineSnapshot = 5,
     TimelineEvents = 6,
+    Engagement = 7,  // a growing history only; no plain list has it
 };
 
 template <typename T>

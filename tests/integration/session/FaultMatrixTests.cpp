@@ -12,6 +12,7 @@
 #include "session/KeptSessions.h"
 #include "host/platform/Files.h"
 #include "session/DiskData.h"
+#include "session/EngagementHistory.h"
 #include "session/StoredAccounts.h"
 #include "session/records/JournalCodec.h"
 
@@ -175,6 +176,23 @@ std::string Canonical(const std::string& name, const std::vector<uint8_t>& bytes
         journal::ReadSegments(bytes, [&](std::span<const uint8_t>) { ++segments; }, problem);
         return std::to_string(segments) + " runs " + problem;
     }
+    // The engagement history by what it holds; its thumbnails name the port too.
+    if (name.ends_with("engagement")) {
+        EngagementHistory history;
+        std::string problem;
+        journal::ReadSegments(bytes, [&](std::span<const uint8_t> payload) {
+            history.Apply(DecodeEngagementChange(payload));
+        }, problem);
+        size_t likers = 0;
+        size_t comments = 0;
+        for (const EngagementPost& post : history.posts) {
+            likers += post.likers.size();
+            comments += post.comments.size();
+        }
+        return problem + " posts " + std::to_string(history.posts.size()) + " likers " + std::to_string(likers) +
+               " comments " + std::to_string(comments) + " liked " + std::to_string(history.liked.size()) +
+               " tags " + std::to_string(history.tags.size()) + " gone " + std::to_string(history.gone.size());
+    }
     if (name.find("profile_viewers") != std::string::npos || name.find("secret_admirers") != std::string::npos ||
         name.find("stories") != std::string::npos || name.find("timeline") != std::string::npos) {
         return std::to_string(bytes.size()) + " bytes";
@@ -281,13 +299,20 @@ public:
     }
 
     // Signs in and follows the run to its end; false when nothing ended (a hang of the app itself).
-    bool SignInAndRun() {
+    // awaitEngagement: also the engagement step that follows a finished run (it waits for the post download).
+    bool SignInAndRun(bool awaitEngagement = true) {
         shell.step = -1;
         bool done = false;
         host::Start(MarkDone(controller->LogIn(ME_NAME, ME_PASSWORD), &done), [](std::exception_ptr) {});
         if (!engine->StepUntil([&] { return done; }, 0.05, 40000)) return false;
         if (!controller->myUser) return true;
-        return engine->StepUntil([&] { return shell.step == 5 || shell.Saw("OpenPopUp ErrorUI"); }, 0.05, 40000);
+        // A finished run goes on with its engagement step, which stores a history of its own.
+        return engine->StepUntil(
+            [&] {
+                return (shell.step == 5 && (!awaitEngagement || controller->engagement.run > 0)) ||
+                       shell.Saw("OpenPopUp ErrorUI");
+            },
+            0.05, 40000);
     }
 
     bool TrayFails() {
@@ -366,7 +391,8 @@ const Reference& TheReference() {
             GameManager::Register(*controller, nullptr, shell, nullptr, localizer);
             bool done = false;
             host::Start(MarkDone(controller->LogIn(ME_NAME, ME_PASSWORD), &done), [](std::exception_ptr) {});
-            EXPECT_TRUE(engine->StepUntil([&] { return done && shell.step == 5; }, 0.05, 40000));
+            EXPECT_TRUE(engine->StepUntil([&] { return done && shell.step == 5 && controller->engagement.run > 0; },
+                                          0.05, 40000));
             controller->SaveNewFollowers();
             controller.reset();
             GameManager::Clear();
@@ -416,7 +442,9 @@ TEST_P(FaultMatrixTest, EveryFaultEndsInItsOutcomeAndAFailedRunKeepsTheHistory) 
                 fault.times = always ? -1 : 1;
 
                 MatrixRun run(reference.history, fault);
-                ASSERT_TRUE(run.SignInAndRun()) << "the app never reached an outcome";
+                // A post download that keeps failing never ends, and the engagement step waits for it.
+                const bool postsForever = e.endpoint == Endpoint::Medias && always;
+                ASSERT_TRUE(run.SignInAndRun(!postsForever)) << "the app never reached an outcome";
                 const std::optional<Outcome> seen = run.Seen();
                 ASSERT_TRUE(seen) << "screen calls: " << ::testing::PrintToString(run.shell.calls);
                 Outcome outcome = *seen;
@@ -449,7 +477,13 @@ TEST_P(FaultMatrixTest, EveryFaultEndsInItsOutcomeAndAFailedRunKeepsTheHistory) 
                 const Files stored = run.SaveAsTheScreensDo();
                 if (outcome == Outcome::Finished || outcome == Outcome::TrayError) {
                     EXPECT_EQ(counts, reference.counts) << Describe(counts) << "\n  vs " << Describe(reference.counts);
-                    EXPECT_EQ(Differing(stored, reference.stored), "") << "the stored history differs from a run without faults";
+                    Files compared = stored;
+                    Files expectedFiles = reference.stored;
+                    if (postsForever) {
+                        std::erase_if(compared, [](const auto& f) { return f.first.ends_with("engagement"); });
+                        std::erase_if(expectedFiles, [](const auto& f) { return f.first.ends_with("engagement"); });
+                    }
+                    EXPECT_EQ(Differing(compared, expectedFiles), "") << "the stored history differs from a run without faults";
                 } else {
                     EXPECT_EQ(Differing(stored, reference.history), "") << "a failed run changed the stored history";
                 }
