@@ -23,6 +23,7 @@
 #include "ui/shell/LoadingFixedController.h"
 #include "ui/screens/LoginInstagramController.h"
 #include "ui/stories/ActiveStoryController.h"
+#include "ui/engagement/EngagementListController.h"
 #include "ui/stories/MyStoriesController.h"
 #include "ui/stories/StoriesController.h"
 
@@ -271,7 +272,30 @@ public:
         ShootAndClosePopUp();
         // The lists that the first run leaves empty have rows now.
         return finished && VisitMyStories("MyStoriesUI-refreshed", false) &&
-               RunChangedListsDemo(app_, Tools(), "-refreshed");
+               RunChangedListsDemo(app_, Tools(), "-refreshed") && VisitEngagement(2);
+    }
+
+    // The four engagement screens once the engagement step of run `run` is in: a line and a shot each, the
+    // likers screen on both tabs.
+    bool VisitEngagement(int64_t run) {
+        InstagramController& session = app_.Session();
+        if (!Wait("the engagement step", [&] { return session.engagement.run >= run; })) return false;
+        for (const char* name : {"UserWhoHaveLikedYouUI", "UserWhoHaveDeletedLikesCommentsUI", "ILikeButDontFollowUI",
+                                 "DeletedTaggedPostUI"}) {
+            app_.Canvas().PushNextBodyUI(name);
+            host::Element* top = app_.Canvas().GetCurrentNextBodyUI();
+            auto* screen = top ? top->GetComponent<EngagementListController>() : nullptr;
+            if (!screen) return false;
+            std::printf("%s\n", screen->Describe().c_str());
+            Shot(name);
+            if (std::string(name) == "UserWhoHaveLikedYouUI") {
+                TapPath(*top, "Content/Tabs/Ghosts");
+                Shot(std::string(name) + "-ghosts");
+            }
+            app_.Back();
+            Wait("the screen to close", [&] { return app_.Canvas().NextBodiesCount() == 0; });
+        }
+        return true;
     }
 
     DemoTools Tools() {

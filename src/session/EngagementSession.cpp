@@ -16,7 +16,12 @@ int64_t Seconds(std::chrono::system_clock::time_point at) {
 
 void InstagramController::PublishEngagement(bool partial, int64_t run) {
     // When a follower started following is known for those the app saw arrive.
+    // This run's new followers follow since now: they could have seen no stored post yet.
     FollowSince since;
+    const int64_t now = Seconds(std::chrono::system_clock::now());
+    for (const FollowerPtr& account : newFollowers) {
+        if (account) since.try_emplace(account->Id, now);
+    }
     for (const FollowerDD& entry : oldNewFollowersDD) {
         if (entry.follower) since.try_emplace(entry.follower->Id, Seconds(entry.timestamp));
     }
@@ -74,24 +79,25 @@ host::Task<void> InstagramController::RunEngagement(std::shared_ptr<Instagram> c
     PublishEngagement(fetch.partial, run);
 }
 
+// The marks go in memory first: a file that cannot take them loses them at the next sign-in only.
 void InstagramController::MarkDeletedEngagementSeen() {
+    for (DeletedEngagement& row : engagement.deleted) row.isNew = false;
+    engagement.newDeleted = 0;
     if (engagementHistory_.deletedSeen == static_cast<int64_t>(engagementHistory_.gone.size())) return;
     EngagementChange change;
     change.at = Seconds(std::chrono::system_clock::now());
     change.deletedSeen = static_cast<int64_t>(engagementHistory_.gone.size());
     CommitEngagement(change);
-    for (DeletedEngagement& row : engagement.deleted) row.isNew = false;
-    engagement.newDeleted = 0;
 }
 
 void InstagramController::MarkRemovedTagsSeen() {
+    for (RemovedTag& row : engagement.removedTags) row.isNew = false;
+    engagement.newRemovedTags = 0;
     if (engagementHistory_.tagsSeen == static_cast<int64_t>(engagementHistory_.removedTags.size())) return;
     EngagementChange change;
     change.at = Seconds(std::chrono::system_clock::now());
     change.tagsSeen = static_cast<int64_t>(engagementHistory_.removedTags.size());
     CommitEngagement(change);
-    for (RemovedTag& row : engagement.removedTags) row.isNew = false;
-    engagement.newRemovedTags = 0;
 }
 
 }  // namespace orbilan

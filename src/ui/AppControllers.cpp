@@ -2,6 +2,7 @@
 
 #include "host/templates/ControllerRegistry.h"
 #include "ui/dashboard/DashboardControllers.h"
+#include "ui/engagement/EngagementListController.h"
 #include "ui/growth/GrowthController.h"
 #include "ui/lists/AccountListController.h"
 #include "ui/localization/LocalizationRegistry.h"
@@ -18,7 +19,6 @@
 #include "ui/shell/MenuBarController.h"
 #include "ui/shell/MyEvents.h"
 #include "ui/shell/NextBodyBehaviour.h"
-#include "ui/shell/PlaceholderControllers.h"
 #include "ui/shell/PopUpController.h"
 #include "ui/shell/RoundedCard.h"
 #include "ui/shell/ShellLinksController.h"
@@ -47,7 +47,7 @@ void RegisterAppControllers(host::ControllerRegistry& registry) {
              &AboutViewersController::Register,
              &LoadingScreenController::Register,
              &NextBodyController::Register,
-             &RegisterPlaceholderScreens,
+             &RegisterEngagementScreens,
              &LoginController::Register,
              &LoginInstagramController::Register,
              &RegisterLocalizationTypes,

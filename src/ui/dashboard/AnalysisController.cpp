@@ -116,8 +116,11 @@ void AnalysisController::Start() {
             host::Start(Session()->SetImageFromUrl(std::move(show), *me.ProfilePicUrl), nullptr);
         }
     }
+    if (const InstagramController* session = Session()) shownEngagementRun_ = session->engagement.run;
+    StartRoutine(WatchEngagement());
     if (RunInProgress()) {
         SetTopOffset(LOADING_HEADER_OFFSET);
+        ShowEngagementData();
         ShowAnalysisOldData();
     } else {
         SetTopOffset(0.0f);
@@ -170,10 +173,34 @@ void AnalysisController::ShowFollowersData() {
     ShowValue(GetEngagementItem(SECRET_ADMIRERS), session->newSecretAdmirers, Count(session->secretAdmirers.size()));
 }
 
+// The engagement entries: counts of the engagement step's lists, with the point on for news in the deleted
+// likes and comments and in the removed tags.
+void AnalysisController::ShowEngagementData() {
+    const InstagramController* session = Session();
+    if (!session) return;
+    const EngagementResults& e = session->engagement;
+    ShowStored(GetEngagementItem(WHO_LIKED_YOU), Count(e.topLikers.size()));
+    ShowValue(GetEngagementItem(DELETED_LIKES_COMMENTS), e.newDeleted, Count(e.deleted.size()));
+    ShowStored(GetEngagementItem(I_LIKE_BUT_DONT_FOLLOW), Count(e.likedNotFollowed.size()));
+    ShowValue(GetEngagementItem(DELETED_TAGGED_POST), e.newRemovedTags, Count(e.removedTags.size()));
+    shownEngagementRun_ = e.run;
+}
+
 void AnalysisController::ShowAnalysisData() {
     ShowStoriesData();
     ShowFollowersData();
+    ShowEngagementData();
     CheckTabsPoints();
+}
+
+// The engagement step ends after the run it follows, when the post download is in: its counts come when it
+// publishes, whatever the indicator shows.
+host::Routine AnalysisController::WatchEngagement() {
+    while (true) {
+        while (!Session() || Session()->engagement.run == shownEngagementRun_) co_await host::PollNextFrame();
+        ShowEngagementData();
+        CheckTabsPoints();
+    }
 }
 
 void AnalysisController::CheckTabsPoints() {

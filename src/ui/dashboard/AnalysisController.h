@@ -39,6 +39,9 @@ public:
         MOST_LEAST_LIKED = 1,
         WHO_LIKED_YOU = 2,
         SECRET_ADMIRERS = 3,
+        DELETED_TAGGED_POST = 4,
+        DELETED_LIKES_COMMENTS = 5,
+        I_LIKE_BUT_DONT_FOLLOW = 6,
     };
 
     static constexpr const char* TAB_PARAMETER = "TabId";
@@ -77,7 +80,10 @@ public:
     std::vector<std::string> DescribeCounts() const;
 
 private:
+    int64_t shownEngagementRun_ = 0;
     host::Routine UpdateData();
+    host::Routine WatchEngagement();
+    void ShowEngagementData();
     void ShowStoriesData();
     void ShowFollowersData();
     void SetTopOffset(float y);

@@ -21,6 +21,9 @@ struct UserItemData {
     FollowerPtr follower;
     bool isNew = false;
     std::shared_ptr<host::Sprite> storyImage;
+    // Loaded into storyImage once the row is set up, when the screen has an address instead of a picture (a
+    // post's thumbnail).
+    std::optional<std::string> storyPictureUrl;
     std::optional<std::string> count;
 
     // The full name once resolved; the stage of the set-up (complete: the row can be tapped; failed: it never

@@ -45,6 +45,7 @@ void UserItemGridController::Bind(UserItemData& data, std::weak_ptr<const void> 
             break;
         case UserItemData::Stage::Complete:
             LoadPicture(false);
+            LoadStoryPicture();
             break;
         case UserItemData::Stage::Fresh:
             ResolveFullName();
@@ -55,6 +56,7 @@ void UserItemGridController::Bind(UserItemData& data, std::weak_ptr<const void> 
 void UserItemGridController::Unbind() {
     nameTicket_ = FullNames::Ticket();
     pictureTicket_ = host::PictureTicket();
+    storyTicket_ = host::PictureTicket();
     data_ = nullptr;
     dataAlive_.reset();
     ++generation_;
@@ -138,6 +140,21 @@ void UserItemGridController::Complete() {
     data_->stage = UserItemData::Stage::Complete;
     ShowExtras(true);
     if (button) button->SetActive(true);
+    LoadStoryPicture();
+}
+
+// A thumbnail that fails leaves the row as it is: the picture is no part of the set-up.
+void UserItemGridController::LoadStoryPicture() {
+    if (data_->storyImage || !data_->storyPictureUrl || data_->storyPictureUrl->empty() || !context ||
+        !context->pictures) {
+        return;
+    }
+    const uint64_t generation = generation_;
+    storyTicket_ = context->pictures->Load(*data_->storyPictureUrl, [this, generation](const host::PictureResult& r) {
+        if (!StillBound(generation) || !r.sprite) return;
+        data_->storyImage = r.sprite;
+        ShowExtras(data_->stage == UserItemData::Stage::Complete);
+    });
 }
 
 void UserItemGridController::Fail(const std::string& why) {

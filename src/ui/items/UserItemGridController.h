@@ -74,6 +74,7 @@ private:
     void ShowExtras(bool shown);
     void ResolveFullName();
     void LoadPicture(bool completesSetUp);
+    void LoadStoryPicture();
     void Complete();
     void Fail(const std::string& why);
     bool StillBound(uint64_t generation) const;
@@ -84,6 +85,7 @@ private:
     FullNames::Ticket nameTicket_;
     // Dropped with each binding, so a picture that arrives late never lands in a row showing another entry.
     host::PictureTicket pictureTicket_;
+    host::PictureTicket storyTicket_;
     // What the template shows where an entry has nothing, restored on every bind.
     std::shared_ptr<host::Sprite> templatePicture_;
     std::shared_ptr<host::Sprite> templateStory_;

@@ -105,13 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         BackCase{"dashboard", [](ShellHarness& app) { SignedIn(app); }, {"AnalysisUI", {}, "", 0}},
         BackCase{"sign-in form over the sign-in body", [](ShellHarness& app) { Push(app, "LoginInstagramUI"); },
                  {"LoginUI", {}, "", 0}},
-        BackCase{"sign-in body", [](ShellHarness&) {}, {"LoginUI", {}, "", 1}},
-        BackCase{"placeholder that pops at once",
-                 [](ShellHarness& app) { SignedIn(app); Push(app, "DeletedTaggedPostUI"); },
-                 {"AnalysisUI", {}, "", 0}},
-        BackCase{"placeholder that ignores the key",
-                 [](ShellHarness& app) { SignedIn(app); Push(app, "UserWhoHaveDeletedLikesCommentsUI"); },
-                 {"AnalysisUI", {"UserWhoHaveDeletedLikesCommentsUI"}, "", 0}}),
+        BackCase{"sign-in body", [](ShellHarness&) {}, {"LoginUI", {}, "", 1}}),
     [](const ::testing::TestParamInfo<BackCase>& info) {
         std::string name;
         for (const char* p = info.param.situation; *p; ++p)
@@ -134,15 +128,6 @@ TEST(BackKeySequence, FormThenQuitAndTheTrayTabReturnsToTabZero) {
     auto* footer = app.Require("Main/Footer").GetComponent<FooterController>();
     EXPECT_EQ(footer->CurrentId(), 0);
     EXPECT_EQ(app.BodyName(), "AnalysisUI");
-}
-
-TEST(BackKeySequence, PlaceholderPopsInTheSameFrameWithoutAnimation) {
-    ShellHarness app;
-    SignedIn(app);
-    Push(app, "ILikeButDontFollowUI");
-    app.Back();
-    EXPECT_EQ(app.Canvas().NextBodiesCount(), 0);
-    EXPECT_TRUE(app.Canvas().IsMainInteractable());
 }
 
 }  // namespace

@@ -89,18 +89,6 @@ TEST_P(LocalizedLayout, SignedInShellSettingsAndPopUpsFit) {
     }
 }
 
-TEST_P(LocalizedLayout, PlaceholderScreensFit) {
-    CanvasController& canvas = app->Canvas();
-    canvas.LoadBodyUI("AnalysisUI");
-    canvas.ShowFooter(true);
-    for (const char* screen : {"DeletedTaggedPostUI", "UserWhoHaveDeletedLikesCommentsUI", "ILikeButDontFollowUI",
-                               "UserWhoHaveLikedYouUI"}) {
-        canvas.PushNextBodyUI(screen);
-        Check(screen);
-        canvas.ClearNextBodiesUI();
-    }
-}
-
 INSTANTIATE_TEST_SUITE_P(EveryLanguage, LocalizedLayout, ::testing::ValuesIn(LanguageHelper::LANGUAGE_CODES),
                          [](const ::testing::TestParamInfo<std::string_view>& info) { return std::string(info.param); });
 

@@ -38,9 +38,7 @@ private:
             const std::filesystem::path fixtures = ORBILAN_SHELL_FIXTURES;
             TestResources r(dir / "resources");
             r.LinkFolder("UIPrefabs/Parts").Link("UIPrefabs/Shell/Canvas").Link("UIPrefabs/Bodies/LoginUI");
-            for (const char* name : {"LoginInstagramUI", "SettingsUI", "TermsConditionsUI", "PrivacyPolicyUI",
-                                     "DeletedTaggedPostUI", "UserWhoHaveDeletedLikesCommentsUI",
-                                     "ILikeButDontFollowUI", "UserWhoHaveLikedYouUI"})
+            for (const char* name : {"LoginInstagramUI", "SettingsUI", "TermsConditionsUI", "PrivacyPolicyUI"})
                 r.Link(std::string("UIPrefabs/NextBodies/") + name);
             for (const char* name : {"ErrorUI", "LoadingScreenUI", "ToastUI", "AboutViewersUI"})
                 r.Link(std::string("UIPrefabs/PopUps/") + name);
