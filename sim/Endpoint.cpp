@@ -7,7 +7,7 @@ namespace sim {
 
 namespace {
 
-constexpr std::array<std::pair<Endpoint, std::string_view>, 22> NAMES{{
+constexpr std::array<std::pair<Endpoint, std::string_view>, 25> NAMES{{
     {Endpoint::Any, "any"},
     {Endpoint::Home, "home"},
     {Endpoint::Login, "login"},
