@@ -20,16 +20,26 @@ void SortDescending(std::vector<uint32_t>& order, Key key, uint32_t maxKey) {
 
 }  // namespace
 
-std::vector<LikerRank> RankLikers(const EngagementHistory& history) {
-    const size_t n = history.accounts.size();
-    std::vector<uint32_t> likes(n, 0);
-    std::vector<uint32_t> comments(n, 0);
+EngagementCounts CountEngagement(const EngagementHistory& history) {
+    EngagementCounts counts;
+    counts.likes.assign(history.accounts.size(), 0);
+    counts.comments.assign(history.accounts.size(), 0);
     for (const EngagementPost& post : history.posts) {
-        for (uint32_t liker : post.likers) ++likes[liker];
-        for (const auto& comment : post.comments) ++comments[comment.account];
+        for (uint32_t liker : post.likers) ++counts.likes[liker];
+        for (const auto& comment : post.comments) ++counts.comments[comment.account];
     }
+    return counts;
+}
+
+std::vector<LikerRank> RankLikers(const EngagementHistory& history) {
+    return RankLikers(history, CountEngagement(history));
+}
+
+std::vector<LikerRank> RankLikers(const EngagementHistory& history, const EngagementCounts& counts) {
+    const std::vector<uint32_t>& likes = counts.likes;
+    const std::vector<uint32_t>& comments = counts.comments;
     std::vector<uint32_t> order;
-    order.reserve(n);
+    order.reserve(history.byName.size());
     uint32_t maxLikes = 0;
     uint32_t maxComments = 0;
     for (uint32_t account : history.byName) {
@@ -39,8 +49,8 @@ std::vector<LikerRank> RankLikers(const EngagementHistory& history) {
         maxComments = std::max(maxComments, comments[account]);
     }
     // Least significant key first: names (the order above), comments, then likes.
-    SortDescending(order, [&](uint32_t i) { return comments[i]; }, maxComments);
-    SortDescending(order, [&](uint32_t i) { return likes[i]; }, maxLikes);
+    if (maxComments > 0) SortDescending(order, [&](uint32_t i) { return comments[i]; }, maxComments);
+    if (maxLikes > 0) SortDescending(order, [&](uint32_t i) { return likes[i]; }, maxLikes);
     std::vector<LikerRank> ranking;
     ranking.reserve(order.size());
     for (uint32_t account : order) {
@@ -52,11 +62,11 @@ std::vector<LikerRank> RankLikers(const EngagementHistory& history) {
 
 std::vector<GhostFollower> GhostFollowers(const EngagementHistory& history, const FollowerList& followers,
                                           const FollowSince& since) {
-    std::vector<bool> engaged(history.accounts.size(), false);
-    for (const EngagementPost& post : history.posts) {
-        for (uint32_t liker : post.likers) engaged[liker] = true;
-        for (const auto& comment : post.comments) engaged[comment.account] = true;
-    }
+    return GhostFollowers(history, CountEngagement(history), followers, since);
+}
+
+std::vector<GhostFollower> GhostFollowers(const EngagementHistory& history, const EngagementCounts& counts,
+                                          const FollowerList& followers, const FollowSince& since) {
     // Posts are newest first: the posts a follower could have seen are a prefix.
     std::vector<int64_t> takenAt;
     takenAt.reserve(history.posts.size());
@@ -64,14 +74,17 @@ std::vector<GhostFollower> GhostFollowers(const EngagementHistory& history, cons
     const auto all = static_cast<int32_t>(takenAt.size());
 
     std::vector<GhostFollower> ghosts;
+    ghosts.reserve(followers.size());
+    const bool sinceKnown = !since.empty();
     for (const FollowerPtr& follower : followers) {
         if (!follower) continue;
         if (auto index = history.accountIndex.find(follower->Id);
-            index != history.accountIndex.end() && engaged[index->second]) {
+            index != history.accountIndex.end() &&
+            (counts.likes[index->second] != 0 || counts.comments[index->second] != 0)) {
             continue;
         }
         int32_t seen = all;
-        if (auto from = since.find(follower->Id); from != since.end()) {
+        if (auto from = sinceKnown ? since.find(follower->Id) : since.end(); from != since.end()) {
             const auto end = std::partition_point(takenAt.begin(), takenAt.end(),
                                                   [&](int64_t at) { return at >= from->second; });
             seen = static_cast<int32_t>(end - takenAt.begin());
@@ -132,8 +145,9 @@ std::vector<RemovedTag> RemovedTags(const EngagementHistory& history) {
 EngagementResults AnalyseEngagement(const EngagementHistory& history, const FollowerList& followers,
                                     const FollowerList& followings, const FollowSince& since) {
     EngagementResults results;
-    results.topLikers = RankLikers(history);
-    results.ghosts = GhostFollowers(history, followers, since);
+    const EngagementCounts counts = CountEngagement(history);
+    results.topLikers = RankLikers(history, counts);
+    results.ghosts = GhostFollowers(history, counts, followers, since);
     results.deleted = DeletedLikesAndComments(history);
     results.likedNotFollowed = LikedButNotFollowed(history, followings);
     results.removedTags = RemovedTags(history);

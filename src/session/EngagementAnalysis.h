@@ -61,10 +61,20 @@ struct EngagementResults {
 // When followers started following, where known (Unix seconds).
 using FollowSince = absl::flat_hash_map<int64_t, int64_t>;
 
+// Likes and comments per account index of the history, counted once for the ranking and the ghosts.
+struct EngagementCounts {
+    std::vector<uint32_t> likes;
+    std::vector<uint32_t> comments;
+};
+EngagementCounts CountEngagement(const EngagementHistory& history);
+
 // Every account that liked or commented on a stored post, most likes first, then most comments, then by
 // user name. Linear in the likes and comments: the history keeps its accounts in name order and by index.
+std::vector<LikerRank> RankLikers(const EngagementHistory& history, const EngagementCounts& counts);
 std::vector<LikerRank> RankLikers(const EngagementHistory& history);
 // Current followers, in their order, that liked and commented on none of the stored posts.
+std::vector<GhostFollower> GhostFollowers(const EngagementHistory& history, const EngagementCounts& counts,
+                                          const FollowerList& followers, const FollowSince& since);
 std::vector<GhostFollower> GhostFollowers(const EngagementHistory& history, const FollowerList& followers,
                                           const FollowSince& since);
 // Owners of liked posts that the user does not follow, most posts first (then by user name).
