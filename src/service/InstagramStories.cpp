@@ -19,7 +19,7 @@ host::Task<StoryList> Instagram::GetStories() {
     _log.Info(url);
     // Other statuses are not looked at: an error answer fails when its body is read.
     ResponseResult response = co_await SendGet("own stories", std::move(url));
-    StoryList stories = answers::ReadOwnStories(response.ResponseBody, userId);
+    StoryList stories = answers::ReadOwnStories(std::move(response.ResponseBody), userId);
     // Ids that the reader could not keep apart (odd text, numbers past 64 bits) come out alike; the history
     // would merge such stories into one, so only the first of an id stays.
     std::unordered_set<std::string> seen;

@@ -276,8 +276,8 @@ std::optional<std::string> ReadUsername(std::string_view body) {
     });
 }
 
-std::vector<StoryItem> ReadOwnStories(const std::string& body, std::int64_t ownerId) {
-    json::JsonDocument document(body);
+std::vector<StoryItem> ReadOwnStories(std::string body, std::int64_t ownerId) {
+    json::JsonDocument document(std::move(body));
     return json::Guarded([&] {
         std::vector<StoryItem> result;
         array reels = At(document.Root(), {"data", "user", "feed_reels_tray", "edge_reels_tray_to_reel", "edges"});

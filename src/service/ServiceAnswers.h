@@ -78,8 +78,9 @@ std::optional<std::string> ReadUsername(std::string_view body);
 
 // The unbroken run of the tray's stories owned by ownerId, from its head, each with its viewers.
 // A viewer without an id is left out.
-// Read in place when the body has room for the reader's padding after its end (the transport leaves it).
-std::vector<StoryItem> ReadOwnStories(const std::string& body, std::int64_t ownerId);
+// Read in place when the body has room for the reader's padding after its end (the transport leaves it), and let
+// go once parsed.
+std::vector<StoryItem> ReadOwnStories(std::string body, std::int64_t ownerId);
 
 // Appends the tray's reel ids in order; on a failure the ids read before it stay appended.
 void ReadTrayReelIds(std::string_view body, std::vector<std::int64_t>& reelIds);

@@ -27,6 +27,19 @@ public:
         UseParser();
         Parse(text, [&] { return parser_->parse(text).get(root_); });
     }
+    // The same for a body handed over: the values live in the parser, so the text is let go once it is parsed
+    // and a large answer's reading never holds the text and its records at once. A large text gets a parser of
+    // its own, whose buffers go with the document instead of staying with the thread.
+    explicit JsonDocument(std::string&& text) {
+        if (text.size() >= LARGE_TEXT) {
+            own_ = std::make_unique<simdjson::dom::parser>();
+            parser_ = own_.get();
+        } else {
+            UseParser();
+        }
+        Parse(text, [&] { return parser_->parse(text).get(root_); });
+        std::string().swap(text);
+    }
     ~JsonDocument() {
         if (!own_) ThreadParserBusy() = false;
     }
@@ -47,6 +60,8 @@ public:
     }
 
 private:
+    static constexpr std::size_t LARGE_TEXT = std::size_t{8} << 20;
+
     void UseParser() {
         // Parsing is synchronous, so one parser per thread serves every answer and keeps its buffers warm; a
         // document made while another is alive on the same thread gets its own.
