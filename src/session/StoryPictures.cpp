@@ -151,7 +151,10 @@ bool StoryPictures::IsMissing(const StoryItemDD& story) const {
     if (!story.imageData.empty()) return false;
     if (story.pictureKey == 0) return true;
     std::error_code error;
-    return !std::filesystem::is_regular_file(FilePath(story.pictureKey), error);
+    if (!std::filesystem::is_regular_file(FilePath(story.pictureKey), error)) return true;
+    // A file that does not read as this story's picture is missing now, not at the opening after the one that
+    // first tried to show it (reading it moves a damaged one aside).
+    return !Read(story.pictureKey, story.Id).has_value();
 }
 
 }  // namespace orbilan

@@ -35,7 +35,8 @@ public:
     // The same for the file of `key`, which must hold story `id`. Safe on any thread (reads and moves files only).
     std::optional<std::vector<uint8_t>> Read(uint64_t key, const std::string& id) const;
 
-    // Whether the story has no picture to show, neither in memory nor in a file: it should fetch it again.
+    // Whether the story has no picture to show, neither in memory nor in a sound file of its own (a damaged one is
+    // moved aside, with a warning): it should fetch it again.
     bool IsMissing(const StoryItemDD& story) const;
 
     // Bytes of picture files written by this object (for measurements).

@@ -283,7 +283,7 @@ void SceneRenderer::DrawText(const Text& text, const Rect& outerRect, float alph
     const PixelRect rect = ToPixels(canvasRect);
     // Unwrapped lines may run past the right edge, so only the rows decide visibility then.
     PixelRect reach = rect;
-    if (!text.wrap) reach.w = std::max(rect.w, frame_.Clip().Right() - rect.x);
+    if (!text.wrap && !text.ellipsis) reach.w = std::max(rect.w, frame_.Clip().Right() - rect.x);
     if (!frame_.IsVisible(reach)) return;  // no rasterising for what cannot be seen
 
     TextLook look;
@@ -293,7 +293,8 @@ void SceneRenderer::DrawText(const Text& text, const Rect& outerRect, float alph
     look.wrapWidth = text.wrap ? measurer_.PixelWrapWidth(canvasRect.width) : 0;
     look.align = HorizontalOf(text.alignment);
     look.lineSpacing = text.lineSpacing;
-    const TextTexture t = texts_.Get(text.text, look);
+    const std::string shown = text.ShownText();
+    const TextTexture t = texts_.Get(shown, look);
     if (!t.texture) return;
 
     int lines = t.lineCount;
@@ -311,7 +312,7 @@ void SceneRenderer::DrawText(const Text& text, const Rect& outerRect, float alph
     if (vertical == 2) y += rect.h - static_cast<float>(height);
 
     const SDL_Rect src{0, 0, t.width, height};
-    frame_.DrawTexture(t.texture, TextCache::ContentOf(text.text, look), nullptr,
+    frame_.DrawTexture(t.texture, TextCache::ContentOf(shown, look), nullptr,
                        Snapped(x, y, static_cast<float>(t.width), static_cast<float>(height)),
                        Rgba8{255, 255, 255, 255}.WithAlpha(alpha), &src);
 }

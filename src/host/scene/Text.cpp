@@ -1,6 +1,7 @@
 #include "host/scene/Text.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "host/scene/ComponentProperties.h"
 #include "host/scene/Element.h"
@@ -56,6 +57,37 @@ Vector2 Text::PreferredSize() const {
     return {metrics.width + 2.0f * padding, metrics.height};
 }
 
+std::string Text::ShownText() const {
+    if (!ellipsis || wrap || text.empty()) return text;
+    const float width = std::max(0.0f, GetElement().WorldRect().width - 2.0f * padding);
+    const ITextMeasurer& measurer = Measurer();
+    FitKey key{text, fontSize, minFontSize, width, lineSpacing, fontStyle, &measurer};
+    if (cutKey_ == key) return cut_;
+    auto fits = [&](const std::string& s) {
+        return measurer.Measure(s, fontSize, fontStyle, 0.0f, lineSpacing).width <= width + FIT_TOLERANCE;
+    };
+    std::string shown = text;
+    if (!fits(text)) {
+        // Cut only between UTF-8 characters, never inside one.
+        std::vector<size_t> ends;
+        for (size_t i = 1; i <= text.size(); ++i) {
+            if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ends.push_back(i);
+        }
+        const std::string mark = "\u2026";
+        size_t low = 0, high = ends.size();  // the longest prefix that fits lies in [low, high)
+        while (low + 1 < high) {
+            const size_t mid = (low + high) / 2;
+            if (fits(text.substr(0, ends[mid - 1]) + mark)) low = mid; else high = mid;
+        }
+        std::string prefix = low == 0 ? std::string() : text.substr(0, ends[low - 1]);
+        while (!prefix.empty() && prefix.back() == ' ') prefix.pop_back();
+        shown = prefix + mark;
+    }
+    cutKey_ = std::move(key);
+    cut_ = shown;
+    return shown;
+}
+
 void DescribeText(std::vector<BuiltinComponentType>& list) {
     list.push_back({"Text", [](Element& e, PropertyReader& p) {
                         auto& c = e.AddComponent<Text>();
@@ -67,6 +99,7 @@ void DescribeText(std::vector<BuiltinComponentType>& list) {
                         p.Value("lineSpacing", c.lineSpacing);
                         p.Value("padding", c.padding);
                         p.Value("minFontSize", c.minFontSize);
+                        p.Value("ellipsis", c.ellipsis);
                         p.Enum<FontStyle>("fontStyle", c.fontStyle,
                                           {{"Normal", FontStyle::Normal},
                                            {"Bold", FontStyle::Bold},

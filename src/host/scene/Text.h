@@ -32,6 +32,9 @@ public:
     // fontSize); only below it is the word cut between letters.
     float minFontSize = 0.0f;
     static constexpr float MIN_FONT_SCALE = 0.7f;
+    // Without wrapping: a line wider than the rectangle is cut at the last letter that fits and ends in "…",
+    // instead of running on into what lies to its right (a name in a narrow tile).
+    bool ellipsis = false;
 
     Text() { raycastTarget = false; }
     void SetText(std::string value) { text = std::move(value); }
@@ -48,6 +51,8 @@ public:
     bool Fits() const;
     // Width and height the text wants without wrapping, for sizing elements to their text.
     Vector2 PreferredSize() const;
+    // What is drawn: the text, or with `ellipsis` its cut form when it is wider than the rectangle.
+    std::string ShownText() const;
 
 private:
     const ITextMeasurer& Measurer() const;
@@ -62,6 +67,9 @@ private:
     };
     mutable std::optional<FitKey> fitKey_;
     mutable float fitted_ = 0.0f;
+    // The last cut, for the same reason.
+    mutable std::optional<FitKey> cutKey_;
+    mutable std::string cut_;
 };
 
 }  // namespace host

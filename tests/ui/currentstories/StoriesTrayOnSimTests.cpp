@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "CurrentStoriesHarness.h"
+#include "host/scene/Image.h"
 #include "host/scene/ScrollRect.h"
+#include "host/scene/Text.h"
 #include "host/async/Start.h"
 #include "sim/Simulator.h"
 #include "support/SimPeople.h"
@@ -147,6 +149,28 @@ TEST_F(StoriesTray, AnOwnerNoLongerFollowedKeepsTheTemplatesNameAndPicture) {
         << "every story and the followed owners' pictures";
     app->Frames(10, 0.05);
     EXPECT_EQ(asked("/pics/p/102_"), 0u);
+}
+
+// A tile keeps to its column: a long name ends in "…" inside it, and the story picture keeps its proportions.
+TEST_F(StoriesTray, ALongNameEndsInAnEllipsisAndThePictureKeepsItsShape) {
+    sim::Scenario scenario = TrayScenario(2);
+    scenario.accounts[0].username = "a.very.long.user.name.that.runs.on.and.on";
+    simulator = std::make_unique<sim::Simulator>(scenario);
+    simulator->Start();
+    app = std::make_unique<CurrentStoriesHarness>(simulator->Origin());
+    ASSERT_TRUE(app->SignIn("me.tray", "pw-tray-14"));
+    app->Canvas().LoadBodyUI("StoriesUI");
+    app->Frame();
+    SettlePage();
+    ASSERT_EQ(Tray().TileCount(), 2u);
+    host::Text& name = *Tray().Tile(0).userNameText;
+    EXPECT_EQ(name.GetText(), "a.very.long.user.name.that.runs.on.and.on");
+    const std::string shown = name.ShownText();
+    EXPECT_TRUE(shown.ends_with("\u2026")) << shown;
+    name.SetText(shown);
+    EXPECT_TRUE(name.Fits()) << "the name stays inside its tile";
+    EXPECT_EQ(Tray().Tile(1).userNameText->ShownText(), "acct102") << "a name that fits is left whole";
+    EXPECT_TRUE(Tray().Tile(0).storyThumbnail->preserveAspect);
 }
 
 TEST_F(StoriesTray, AFailedPageShowsTheErrorNoticeAndIsAskedAgainAtTheNextBottomReach) {

@@ -118,6 +118,34 @@ TEST(TextTest, FitsTellsWhetherTheWrappedTextHoldsInItsRectangle) {
     }
 }
 
+// A name in a narrow tile ends in "…" where it would run on, cut between characters, never inside one.
+TEST(TextTest, AnEllipsisCutsALineWiderThanItsRectangle) {
+    // The fallback measurer: 10 units per character at size 20, in a rectangle 100 wide.
+    test::SceneDriver d;
+    Element& e = Place(d.scene.Root(), "Name", {0, 0, 100, 30});
+    auto& text = e.AddComponent<Text>();
+    text.fontSize = 20;
+    text.wrap = false;
+    text.ellipsis = true;
+    const std::pair<const char*, const char*> cases[] = {
+        {"short", "short"},
+        {"exactly10c", "exactly10c"},
+        {"anna.lindqvist.travels", "anna.lind\u2026"},
+        {"éééééééééééé", "ééééééééé\u2026"},  // two bytes each: cut at a character's end
+        {"ab         cdefghijkl", "ab\u2026"},  // no spaces left before the mark
+    };
+    for (const auto& [full, shown] : cases) {
+        SCOPED_TRACE(full);
+        text.text = full;
+        EXPECT_EQ(text.ShownText(), shown);
+        text.text = shown;
+        EXPECT_TRUE(text.Fits()) << "what is drawn stays inside";
+    }
+    text.ellipsis = false;
+    text.text = "anna.lindqvist.travels";
+    EXPECT_EQ(text.ShownText(), "anna.lindqvist.travels") << "without it the line runs on";
+}
+
 TEST(DropdownTest, PickingAnOptionSetsTheValueOnceAndClosesTheList) {
     test::SceneDriver d;
     Element& e = Place(d.scene.Root(), "Language", {0, 800, 600, 60});

@@ -319,9 +319,10 @@ TEST_F(StoryHistoryFileTest, ADamagedPictureIsAPlaceholderAndCanBeFetchedAgain) 
     StoryItemDDList loaded = Reload();
     ASSERT_EQ(loaded.size(), 2u);
     EXPECT_FALSE(pictures.IsMissing(*loaded[1]));
-    EXPECT_EQ(pictures.Read(*loaded[0]), std::nullopt) << "b, the newest, comes first";
+    // Missing at once, before anything tried to show it: the run that asks fetches it again.
+    EXPECT_TRUE(pictures.IsMissing(*loaded[0])) << "b, the newest, comes first";
     EXPECT_TRUE(capture->Contains("Story picture: " + damaged + " unreadable (checksum mismatch); moved to"));
-    EXPECT_TRUE(pictures.IsMissing(*loaded[0]));
+    EXPECT_EQ(pictures.Read(*loaded[0]), std::nullopt);
     EXPECT_EQ(pictures.Read(*loaded[1]), Picture(4000, 1)) << "the other picture is untouched";
 
     StoryHistoryFile reopened(Path(), pictures, log);
