@@ -9,7 +9,6 @@
 #include "host/scene/Image.h"
 #include "host/scene/RecyclingListView.h"
 #include "host/scene/Text.h"
-#include "service/exceptions/FailureCause.h"
 #include "session/InstagramController.h"
 #include "ui/items/AccountRows.h"
 #include "ui/localization/LocalizationManager.h"
@@ -17,6 +16,7 @@
 #include "ui/profile/OtherUserController.h"
 #include "ui/shell/CanvasController.h"
 #include "ui/shell/ScreenServices.h"
+#include "ui/util/FailureText.h"
 
 namespace orbilan {
 
@@ -127,10 +127,7 @@ void SearchController::ShowInfo(const std::string& text) {
 void SearchController::ShowFailure(const std::exception_ptr& failure) {
     LocalizationManager& localization = IScreenServices::Of(*this).Localization();
     std::string text = localization.GetLocalizedValue(FAILED_KEY);
-    Failure details = FailureOf(failure);
-    if (const std::string_view cause = CauseMessageKey(details.cause); !cause.empty()) {
-        text += " " + FillFailureText(localization.GetLocalizedValue(std::string(cause)), details);
-    }
+    if (const std::string reason = FailureText(localization, failure); !reason.empty()) text += " " + reason;
     ShowInfo(text);
     if (!scrollBack || !scrollBack->ActiveSelf() || !infoText) return;
     // Results shown before stay, moved below the notice.

@@ -13,11 +13,10 @@
 #include "host/scene/Text.h"
 #include "host/templates/ControllerRegistry.h"
 #include "host/templates/TemplateLoader.h"
-#include "service/exceptions/FailureCause.h"
 #include "session/InstagramController.h"
-#include "ui/localization/LocalizationManager.h"
 #include "ui/shell/CanvasController.h"
 #include "ui/shell/ScreenServices.h"
+#include "ui/util/FailureText.h"
 
 namespace orbilan {
 namespace {
@@ -190,13 +189,11 @@ host::Routine StoriesController::LoadList() {
 
 // The error notice, worded by the failure's cause; the page is asked again at the next reach of the bottom.
 void StoriesController::ShowPageFailure(const std::exception_ptr& failure) {
-    LocalizationManager& localization = IScreenServices::Of(*this).Localization();
-    const Failure details = FailureOf(failure);
-    std::string_view key = CauseMessageKey(details.cause);
-    if (key.empty()) return;  // cancelled: nobody is waiting for the page
+    const std::string text = FailureText(IScreenServices::Of(*this).Localization(), failure);
+    if (text.empty()) return;  // cancelled: nobody is waiting for the page
     CanvasController& canvas = CanvasController::Of(*this);
     canvas.OpenPopUp(ERROR_POP_UP);
-    canvas.SetErrorPopUpText(FillFailureText(localization.GetLocalizedValue(std::string(key)), details));
+    canvas.SetErrorPopUpText(text);
 }
 
 void StoriesController::CloseOwnPopUp() {
