@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/async/Start.h"
 #include "host/scene/Element.h"
 #include "host/scene/RecyclingListView.h"
 #include "host/scene/Text.h"
@@ -64,6 +65,17 @@ public:
         if (!RunUntil([&] { return done; })) return false;
         return RunUntil([&] { return !Canvas().loadingFixed->IsShown() || !PopUpName().empty(); }) &&
                PopUpName().empty();
+    }
+
+    // Starts an analysis run, as a pull on the dashboard does; `done` turns true when it has ended.
+    void StartRun(bool& done) {
+        done = false;
+        host::Start(
+            [](InstagramController& s, bool* flag) -> host::Task<void> {
+                co_await s.FollowersAnalysis();
+                *flag = true;
+            }(Session(), &done),
+            nullptr);
     }
 
     // Frames until `done` holds: the simulator answers in real time, so this waits in real time (bounded).

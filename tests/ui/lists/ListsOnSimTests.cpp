@@ -267,12 +267,7 @@ TEST(SaveDuringRunOnSim, LeavingTheNewFollowersDuringARunKeepsWhatItStored) {
     slowLookup.delayMs = 400;
     simulator.AddFault(slowLookup);
     bool done = false;
-    host::Start(
-        [](InstagramController& s, bool* flag) -> host::Task<void> {
-            co_await s.FollowersAnalysis();
-            *flag = true;
-        }(session, &done),
-        nullptr);
+    app.StartRun(done);
     ASSERT_TRUE(app.RunUntil([&] { return !simulator.Requests(sim::Endpoint::Profile).empty(); }));
     ASSERT_FALSE(done) << "the run is comparing";
     app.Leave();

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "ListsHarness.h"
-#include "host/async/Start.h"
 #include "host/scene/Text.h"
 #include "main/ExportCommand.h"
 #include "main/HistoryCommand.h"
@@ -73,12 +72,7 @@ TEST(TimelineOnSim, FollowLeaveComeBackBlockThroughTheScreenTheHistoryCommandAnd
         simulator.AdvanceRun();
         app.Clock().SetNow(Day(run));
         bool done = false;
-        host::Start(
-            [](InstagramController& s, bool* flag) -> host::Task<void> {
-                co_await s.FollowersAnalysis();
-                *flag = true;
-            }(session, &done),
-            nullptr);
+        app.StartRun(done);
         ASSERT_TRUE(app.RunUntil([&] { return done; }));
         StoreLikeTheScreens(session);
     }
