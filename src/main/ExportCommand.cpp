@@ -20,6 +20,9 @@
 #include "session/records/AccountPool.h"
 #include "session/StoredAccounts.h"
 #include "session/export/ListExport.h"
+#include "session/EngagementAnalysis.h"
+#include "session/EngagementHistory.h"
+#include "session/export/EngagementExport.h"
 #include "session/export/TimelineExport.h"
 #include "session/timeline/AccountTimeline.h"
 #include "session/records/ListFormat.h"
@@ -312,6 +315,35 @@ int RunExportCommand(std::span<const std::string> args, std::ostream& out, std::
             try {
                 const std::string file = WriteExport(folder, sheet, options->format, NameOf(account), now);
                 out << "wrote " << file << " (" << sheet.rows.size() << (sheet.rows.size() == 1 ? " row" : " rows")
+                    << ")\n";
+                ++written;
+            } catch (const std::exception& e) {
+                err << "orbilan export: " << e.what() << "\n";
+                return 1;
+            }
+        }
+    }
+    // The engagement lists that the stored history holds by itself, read from a copy. Ghosts and liked accounts
+    // not followed need the followers and followings of a run, which the device does not keep.
+    for (const StoredAccount& account : accounts) {
+        const std::string path = EngagementFilePath(dataDir, account.id);
+        if (!fs::exists(path)) continue;
+        EngagementResults results;
+        std::optional<std::string> problem = ReadCopies({path}, [&](const std::string& folder, host::Log& log) {
+            results = AnalyseEngagement(EngagementHistoryFile(EngagementFilePath(folder, account.id), log).Load(), {},
+                                        {}, {});
+        });
+        if (problem) {
+            err << "skipped the engagement lists of " << NameOf(account) << ": " << *problem << "\n";
+            ++skipped;
+            continue;
+        }
+        for (EngagementList list : {EngagementList::TopLikers, EngagementList::DeletedLikesComments,
+                                    EngagementList::RemovedTags}) {
+            const ExportTable table = EngagementTable(list, results);
+            try {
+                const std::string file = WriteExport(folder, table, options->format, NameOf(account), now);
+                out << "wrote " << file << " (" << table.rows.size() << (table.rows.size() == 1 ? " entry" : " entries")
                     << ")\n";
                 ++written;
             } catch (const std::exception& e) {

@@ -14,6 +14,7 @@
 #include "host/scene/InputField.h"
 #include "main/OrbilanApp.h"
 #include "session/InstagramController.h"
+#include "session/export/EngagementExport.h"
 #include "ui/dashboard/AnalysisController.h"
 #include "ui/screens/LoginInstagramController.h"
 #include "ui/shell/CanvasController.h"
@@ -210,6 +211,15 @@ int RunAnalysisCommand(std::span<const std::string> args, std::istream& in, std:
         session.SaveBlockedUsers();
         out << "run: stored " << added << " new, " << lost << " lost and " << blocked
             << " blocked accounts into their histories in " << orbilan.DataFolder() << "\n";
+        // The engagement step follows the run and stores its history itself.
+        if (!StepUntil(orbilan, [&] { return session.engagement.run > 0; }, RUN_LIMIT)) {
+            err << "orbilan run: the engagement lists did not finish in time\n";
+            return 1;
+        }
+        for (EngagementScreen screen : {EngagementScreen::WhoLikedYou, EngagementScreen::DeletedLikesComments,
+                                        EngagementScreen::LikedNotFollowed, EngagementScreen::RemovedTags}) {
+            out << EngagementLine(screen, session.engagement) << "\n";
+        }
         return 0;
     } catch (const std::exception& e) {
         err << "orbilan run: " << e.what() << "\n";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -172,6 +173,16 @@ private:
     host::Task<void> RefuseSignIn(const ResponseResult& response);
     host::Task<void> FinishConfirmedSignIn();
     host::Task<FollowerList> PageFollowers(Edge edge, std::int64_t id, std::int32_t count);
+    // After a failed page of a paged listing: a rate limit (its request has waited it out as long as it may)
+    // passes at once; anything else is tried again after 4, 8 and 16 s, then passes. Logged under `label`.
+    static constexpr double FIRST_PAGE_RETRY_DELAY = 4.0;
+    host::Task<void> AfterPageFailure(std::exception_ptr failure, const std::string& label, std::int64_t index,
+                                      double& retryDelay);
+    // Pages url(cursor) with read(body) until the listing ends or `limit` entries are in (InstagramEngagement.cpp).
+    template <class T, class Read>
+    host::Task<std::vector<T>> PageAll(std::string label, std::string what, std::size_t limit,
+                                       std::function<std::string(const std::string&)> url, HttpHeaders headers,
+                                       Read read);
     HttpHeaders BuildFollowHeaders() const;
     void SetHeaders(HttpHeaders headers);
 

@@ -10,7 +10,6 @@ namespace orbilan {
 namespace {
 
 constexpr std::int32_t ALL_ENTRIES = 2147483647;
-constexpr double FIRST_PAGE_RETRY_DELAY = 4.0;
 constexpr double MAX_PAGE_RETRY_DELAY = 30.0;
 constexpr std::int32_t MAX_MEDIAS = 32767;
 constexpr double MEDIA_PAUSE = 1.0;
@@ -81,19 +80,24 @@ host::Task<FollowerList> Instagram::PageFollowers(Edge edge, std::int64_t id, st
             failure = std::current_exception();
         }
         if (!failure) continue;
-        // The request has waited out the rate limit as long as it may already.
-        if (FailureOf(failure).cause == FailureCause::RateLimited) {
-            _log.Error(label + "index " + std::to_string(counter) + "->" + host::ErrorMessage(failure));
-            std::rethrow_exception(failure);
-        }
-
-        co_await _clock.Delay(retryDelay);
-        _log.Error(label + "index " + std::to_string(counter) + "->" + host::ErrorMessage(failure));
-        retryDelay *= 2;
-        if (retryDelay > MAX_PAGE_RETRY_DELAY) std::rethrow_exception(failure);
-        _log.Error(label + "delay " + FormatSeconds(retryDelay));
+        host::Task<void> pause = AfterPageFailure(failure, label, counter, retryDelay);
+        co_await pause;
     }
     co_return result;
+}
+
+host::Task<void> Instagram::AfterPageFailure(std::exception_ptr failure, const std::string& label, std::int64_t index,
+                                             double& retryDelay) {
+    // The request has waited out the rate limit as long as it may already.
+    if (FailureOf(failure).cause == FailureCause::RateLimited) {
+        _log.Error(label + "index " + std::to_string(index) + "->" + host::ErrorMessage(failure));
+        std::rethrow_exception(failure);
+    }
+    co_await _clock.Delay(retryDelay);
+    _log.Error(label + "index " + std::to_string(index) + "->" + host::ErrorMessage(failure));
+    retryDelay *= 2;
+    if (retryDelay > MAX_PAGE_RETRY_DELAY) std::rethrow_exception(failure);
+    _log.Error(label + "delay " + FormatSeconds(retryDelay));
 }
 
 host::Task<std::vector<Media>> Instagram::GetMyMedias(std::int64_t myUserId, std::function<bool()> isCancelled) {

@@ -11,6 +11,7 @@
 #include "host/templates/ControllerRegistry.h"
 #include "host/templates/TemplateLoader.h"
 #include "session/InstagramController.h"
+#include "session/export/EngagementExport.h"
 #include "ui/dashboard/AnalysisController.h"
 #include "ui/dashboard/ListItemButton.h"
 #include "ui/items/AccountRows.h"
@@ -104,37 +105,33 @@ void EngagementListController::Fill(Kind kind) {
     const EngagementResults& results = IScreenServices::Of(*this).Session().engagement;
     const std::string language = IScreenServices::Of(*this).Localization().GetCurrentLanguageLocalizationSufix();
     entries_.clear();
-    counts_.clear();
-    moments_.clear();
-    auto add = [&](const FollowerPtr& account, int64_t count, int64_t moment) {
+    auto add = [&](const FollowerPtr& account) {
         entries_.push_back(EntryOf(account));
-        counts_.push_back(count);
-        moments_.push_back(moment);
         return &entries_.back();
     };
     switch (kind) {
         case Kind::TopLikers:
             entries_.reserve(results.topLikers.size());
             for (const LikerRank& row : results.topLikers) {
-                add(row.account, row.likes, 0)->count = UtilTools::IntToStrigChar3(row.likes);
+                add(row.account)->count = UtilTools::IntToStrigChar3(row.likes);
             }
             break;
         case Kind::GhostFollowers:
             entries_.reserve(results.ghosts.size());
             for (const GhostFollower& row : results.ghosts) {
-                add(row.account, row.postsSeen, 0)->count = UtilTools::IntToStrigChar3(row.postsSeen);
+                add(row.account)->count = UtilTools::IntToStrigChar3(row.postsSeen);
             }
             break;
         case Kind::LikedNotFollowed:
             for (const LikedOwner& row : results.likedNotFollowed) {
-                add(row.account, row.posts, 0)->count = UtilTools::IntToStrigChar3(row.posts);
+                add(row.account)->count = UtilTools::IntToStrigChar3(row.posts);
             }
             break;
         case Kind::DeletedLikesComments: {
             const std::string like = Text("USERWHOHAVEDELETEDLIKESCOMMENTS_UI.LIKE");
             const std::string comment = Text("USERWHOHAVEDELETEDLIKESCOMMENTS_UI.COMMENT");
             for (const DeletedEngagement& row : results.deleted) {
-                UserItemData* entry = add(row.account, 0, row.at);
+                UserItemData* entry = add(row.account);
                 // The line under the name says what went and when, in place of the full name.
                 entry->fullName = (row.kind == GoneEngagement::Kind::Like ? like : comment) + " · " +
                                   LocalDateText(FromSeconds(row.at), language);
@@ -146,7 +143,7 @@ void EngagementListController::Fill(Kind kind) {
         case Kind::RemovedTags: {
             const std::string missing = Text("DELETEDTAGGEDPOST_UI.MISSING");
             for (const RemovedTag& row : results.removedTags) {
-                UserItemData* entry = add(row.owner, 0, row.missingSince);
+                UserItemData* entry = add(row.owner);
                 entry->fullName = missing + " " + LocalDateText(FromSeconds(row.missingSince), language);
                 entry->isNew = row.isNew;
                 entry->storyPictureUrl = row.thumbnail;
@@ -156,51 +153,30 @@ void EngagementListController::Fill(Kind kind) {
     }
 }
 
+// The screen lists the session's results as they are, in their order, so the export reads them the same way;
+// the New marks are the ones shown.
 ExportTable EngagementListController::ExportSnapshot() const {
-    ExportTable table;
+    EngagementList list = EngagementList::TopLikers;
     switch (kind_) {
-        case Kind::TopLikers: table.listName = "top_likers"; break;
-        case Kind::GhostFollowers: table.listName = "ghost_followers"; break;
-        case Kind::DeletedLikesComments: table.listName = "deleted_likes_comments"; break;
-        case Kind::LikedNotFollowed: table.listName = "liked_not_followed"; break;
-        case Kind::RemovedTags: table.listName = "removed_photo_tags"; break;
+        case Kind::TopLikers: list = EngagementList::TopLikers; break;
+        case Kind::GhostFollowers: list = EngagementList::GhostFollowers; break;
+        case Kind::DeletedLikesComments: list = EngagementList::DeletedLikesComments; break;
+        case Kind::LikedNotFollowed: list = EngagementList::LikedNotFollowed; break;
+        case Kind::RemovedTags: list = EngagementList::RemovedTags; break;
     }
-    const bool moments = kind_ == Kind::DeletedLikesComments || kind_ == Kind::RemovedTags;
-    table.hasCount = !moments;
-    table.hasTimestamp = table.hasNewMark = moments;
-    table.rows.reserve(entries_.size());
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        // The account's own full name: a row's line under the name may say what went instead.
-        ExportRow row = RowOf(*entries_[i].follower);
-        if (moments) {
-            row.timestamp = FromSeconds(moments_[i]);
-            row.isNew = entries_[i].isNew;
-        } else {
-            row.count = counts_[i];
-        }
-        table.rows.push_back(std::move(row));
+    ExportTable table = EngagementTable(list, IScreenServices::Of(*this).Session().engagement);
+    for (size_t i = 0; i < table.rows.size() && i < entries_.size(); ++i) {
+        if (table.hasNewMark) table.rows[i].isNew = entries_[i].isNew;
     }
     return table;
 }
 
 std::string EngagementListController::Describe() const {
-    const EngagementResults& r = IScreenServices::Of(*this).Session().engagement;
-    const std::string partial = r.partial ? " (figures may be incomplete)" : "";
-    switch (kind_) {
-        case Kind::TopLikers:
-        case Kind::GhostFollowers:
-            return "Who liked your posts: " + std::to_string(r.topLikers.size()) + " accounts, " +
-                   std::to_string(r.ghosts.size()) + " ghost followers" + partial;
-        case Kind::DeletedLikesComments:
-            return "Deleted likes & comments: " + std::to_string(r.deleted.size()) + " (" +
-                   std::to_string(r.newDeleted) + " new)" + partial;
-        case Kind::LikedNotFollowed:
-            return "I like but don't follow: " + std::to_string(r.likedNotFollowed.size()) + " accounts" + partial;
-        case Kind::RemovedTags:
-            return "Removed photo tags: " + std::to_string(r.removedTags.size()) + " (" +
-                   std::to_string(r.newRemovedTags) + " new)" + partial;
-    }
-    return {};
+    EngagementScreen screen = EngagementScreen::WhoLikedYou;
+    if (kind_ == Kind::DeletedLikesComments) screen = EngagementScreen::DeletedLikesComments;
+    if (kind_ == Kind::LikedNotFollowed) screen = EngagementScreen::LikedNotFollowed;
+    if (kind_ == Kind::RemovedTags) screen = EngagementScreen::RemovedTags;
+    return EngagementLine(screen, IScreenServices::Of(*this).Session().engagement);
 }
 
 void EngagementListController::OnDestroy() {

@@ -59,9 +59,6 @@ private:
     host::Element* exportButton_ = nullptr;
     host::Element* emptyNotice_ = nullptr;
     std::vector<UserItemData> entries_;
-    // Beside each entry what the export adds: the count, or the moment it was found.
-    std::vector<int64_t> counts_;
-    std::vector<int64_t> moments_;
     UserRowContext rowContext_;
     std::shared_ptr<const int> entriesAlive_ = std::make_shared<const int>(0);
 };
