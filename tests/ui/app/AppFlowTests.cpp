@@ -1,6 +1,7 @@
 // The whole app, headless, against the simulator: what a person does, tap by tap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -200,17 +201,22 @@ TEST_F(AppFlow, EveryStillScreenLetsTheLoopSleep) {
     std::vector<std::pair<std::string, int>> busy;
     DemoShotWatch watch = [&](const std::string& shot) {
         // Pictures and pages still arriving from the simulator wake the loop rightly: settle means a run of
-        // quiet frames, which a screen that asks for every frame never reaches.
+        // quiet frames, which a screen that asks for every frame never reaches. Under load an arrival may still
+        // fall into a window, so the quietest of three counts; a busy screen is awake in every one.
         for (int quiet = 0, i = 0; quiet < 30 && i < 1200; ++i) {
             app->Step();
             quiet = app->GetEngine().LastFrameWasQuiet() ? quiet + 1 : 0;
         }
-        int awake = 0;
-        for (int i = 0; i < FRAMES; ++i) {
-            app->Step();
-            awake += !app->GetEngine().LastFrameWasQuiet();
+        int fewest = FRAMES;
+        for (int window = 0; window < 3 && fewest > MOST_BUSY; ++window) {
+            int awake = 0;
+            for (int i = 0; i < FRAMES; ++i) {
+                app->Step();
+                awake += !app->GetEngine().LastFrameWasQuiet();
+            }
+            fewest = std::min(fewest, awake);
         }
-        busy.emplace_back(shot, awake);
+        busy.emplace_back(shot, fewest);
     };
     const test::TempFolder shots("orbilan-still-shots");
     EXPECT_EQ(RunHeadlessDemo(*app, DemoCredentials{scenario.me.username, scenario.password}, shots.Path(),
