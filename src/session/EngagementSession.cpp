@@ -42,10 +42,15 @@ host::Task<void> InstagramController::RunEngagement(std::shared_ptr<Instagram> c
     // One at a time: a refresh while the last one still reads leaves that one to finish.
     if (engagementRunning_) co_return;
     engagementRunning_ = true;
+    // Its frame may be freed after the controller (at the engine's teardown): a cancelled step leaves the flag to
+    // BeginSession and the controller's end instead of writing into them.
     struct Running {
         bool& flag;
-        ~Running() { flag = false; }
-    } running{engagementRunning_};
+        host::CancellationToken gone;
+        ~Running() {
+            if (!gone.IsCancelled()) flag = false;
+        }
+    } running{engagementRunning_, gone};
     // The posts are those of this run's download, which may take long on a large account (a page a second).
     while (mediasState == MediasState::RUNNING && !gone.IsCancelled()) co_await host::PollNextFrame();
     if (gone.IsCancelled()) co_return;

@@ -133,6 +133,8 @@ host::Task<void> InstagramController::FollowersAnalysis() {
         failure = std::current_exception();
     }
     if (!failure) {
+        // A run that ended with its session (or its controller) touches nothing of it.
+        if (gone.IsCancelled()) co_return;
         host::Task<void> engagementStep = RunEngagement(std::move(client), gone, runsStarted_);
         co_await engagementStep;
         co_return;

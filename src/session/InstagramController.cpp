@@ -100,6 +100,7 @@ void InstagramController::BeginSession() {
     // A new session: whatever the previous one still has under way ends here and publishes nothing.
     session_.Cancel();
     session_ = host::CancellationSource();
+    engagementRunning_ = false;
     ForgetAccount();
     // A client that could not be made must not leave the previous session's client standing in for it.
     instagram.reset();
