@@ -91,6 +91,14 @@ void AppServices::LogIn(const std::string& username, const std::string& password
     host::Start(Session().LogIn(username, password), LogFailure(Log(), "LogIn()"));
 }
 
+void AppServices::StartSignInStep(host::Task<void> step) {
+    host::Start(std::move(step), LogFailure(Log(), "LogIn()"));
+}
+
+std::optional<std::string> AppServices::KeptSessionName() {
+    return pieces_.session ? pieces_.session->KeptSessionName() : std::nullopt;
+}
+
 void AppServices::Logout() { Session().Logout(); }
 
 void AppServices::FollowersAnalysis() {

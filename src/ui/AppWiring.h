@@ -76,6 +76,8 @@ public:
     host::Prefs& Prefs() override;
     std::string ExportFolder() override;
     void LogIn(const std::string& username, const std::string& password) override;
+    void StartSignInStep(host::Task<void> step) override;
+    std::optional<std::string> KeptSessionName() override;
     void Logout() override;
     void FollowersAnalysis() override;
 

@@ -9,7 +9,10 @@
 #include "host/scene/InputField.h"
 #include "host/scene/Text.h"
 #include "host/scene/TextMeasurer.h"
+#include "session/InstagramController.h"
+#include "ui/localization/LocalizedText.h"
 #include "ui/shell/CanvasController.h"
+#include "ui/shell/ScreenServices.h"
 
 namespace orbilan {
 
@@ -19,7 +22,17 @@ void LoginInstagramController::Register(host::ControllerRegistry& registry) {
         .Field("passwordInput", &LoginInstagramController::passwordInput)
         .Field("groupDataInfo", &LoginInstagramController::groupDataInfo)
         .Field("errorText", &LoginInstagramController::errorText)
+        .Field("codeInput", &LoginInstagramController::codeInput)
+        .Field("promptText", &LoginInstagramController::promptText)
+        .Field("loginButtonLabel", &LoginInstagramController::loginButtonLabel)
+        .Field("groupSteps", &LoginInstagramController::groupSteps)
+        .Field("resendButton", &LoginInstagramController::resendButton)
+        .Field("sendEmailButton", &LoginInstagramController::sendEmailButton)
+        .Field("sendSmsButton", &LoginInstagramController::sendSmsButton)
         .Method("ClickLoginButton", &LoginInstagramController::ClickLoginButton)
+        .Method("ClickResendButton", &LoginInstagramController::ClickResendButton)
+        .Method("ClickSendEmailButton", &LoginInstagramController::ClickSendEmailButton)
+        .Method("ClickSendSmsButton", &LoginInstagramController::ClickSendSmsButton)
         .Method("ShowPassword", &LoginInstagramController::ShowPasswordAt);
 }
 
@@ -33,6 +46,24 @@ bool IsWhitespace(char32_t c) {
     for (char32_t s : UNICODE_SPACES)
         if (c == s) return true;
     return false;
+}
+
+// The text of a label that the controller words itself: its template key is only the default.
+void SetLabel(host::Text* label, const std::string& text) {
+    if (!label) return;
+    if (auto* localized = label->GetElement().GetComponent<LocalizedText>()) localized->SetEnabled(false);
+    label->SetText(text);
+}
+
+void SetLabel(host::Element* button, const std::string& text) {
+    host::Element* label = button ? button->Find("Label") : nullptr;
+    SetLabel(label ? label->GetComponent<host::Text>() : nullptr, text);
+}
+
+std::string Filled(std::string text, std::string_view placeholder, std::string_view value) {
+    const size_t at = text.find(placeholder);
+    if (at != std::string::npos) text.replace(at, placeholder.size(), value);
+    return text;
 }
 
 }  // namespace
@@ -54,9 +85,98 @@ void LoginInstagramController::Awake() {
     logErrors_.Listen(*this, CanvasController::Of(*this).onLogError, [this](const std::string& message) {
         if (CanvasController::Of(*this).GetCurrentNextBodyUI() == &GetElement()) ShowLogError(message);
     });
+    signInSteps_.Listen(*this, CanvasController::Of(*this).onSignInStep, [this](const SignInStep& step) {
+        if (CanvasController::Of(*this).GetCurrentNextBodyUI() == &GetElement()) ShowSignInStep(step);
+    });
 }
 
-void LoginInstagramController::Start() { ShowLogError(""); }
+void LoginInstagramController::Start() {
+    started_ = true;
+    ShowLogError(startMessage_);
+    startMessage_.clear();
+}
+
+std::string LoginInstagramController::Localize(std::string_view key) const {
+    return CanvasController::Of(*this).Localize(key);
+}
+
+void LoginInstagramController::ShowMode(Mode mode) {
+    mode_ = mode;
+    const bool password = mode == Mode::Password;
+    for (host::InputField* field : {usernameInput, passwordInput}) {
+        if (field) field->GetElement().SetActive(password);
+    }
+    if (codeInput) codeInput->GetElement().SetActive(mode == Mode::Code);
+    if (promptText) promptText->GetElement().SetActive(!password);
+    if (groupSteps) groupSteps->SetActive(!password);
+    if (groupDataInfo && !password) groupDataInfo->SetActive(false);
+    SetLabel(loginButtonLabel, Localize(mode == Mode::Code ? "LOGININSTAGRAM_UI.CONFIRM_BUTTON"
+                                                           : "LOGININSTAGRAM_UI.LOGIN_BUTTON"));
+}
+
+void LoginInstagramController::ShowSignInStep(const SignInStep& step) {
+    std::string message = step.message;
+    // A refused code stays in the field to be corrected; a new step starts empty.
+    const bool codeRefused = !step.message.empty();
+    auto showLinks = [&](bool resend, const std::optional<std::string>& email, const std::optional<std::string>& phone) {
+        if (resendButton) resendButton->SetActive(resend);
+        if (sendEmailButton) sendEmailButton->SetActive(email.has_value());
+        if (sendSmsButton) sendSmsButton->SetActive(phone.has_value());
+        if (email) SetLabel(sendEmailButton, Filled(Localize("LOGININSTAGRAM_UI.SEND_EMAIL"), "{contact}", *email));
+        if (phone) SetLabel(sendSmsButton, Filled(Localize("LOGININSTAGRAM_UI.SEND_SMS"), "{contact}", *phone));
+    };
+    switch (step.kind) {
+        case SignInStep::Kind::TwoFactorCode: {
+            ShowMode(Mode::Code);
+            const bool bySms = step.twoFactor && step.twoFactor->sms;
+            const std::string ending = step.twoFactor ? step.twoFactor->phoneEnding : std::string();
+            if (promptText) {
+                promptText->SetText(bySms && !ending.empty()
+                                        ? Filled(Localize("LOGININSTAGRAM_UI.CODE_SMS"), "{digits}", ending)
+                                        : Localize("LOGININSTAGRAM_UI.CODE_APP"));
+            }
+            showLinks(step.twoFactor && step.twoFactor->CanResend(), std::nullopt, std::nullopt);
+            if (restartedAfterExpiry_ && message.empty()) message = Localize("LOGININSTAGRAM_UI.ATTEMPT_EXPIRED");
+            restartedAfterExpiry_ = false;
+            break;
+        }
+        case SignInStep::Kind::ConfirmationCode: {
+            ShowMode(Mode::Code);
+            const std::string sentTo = step.confirmation ? step.confirmation->sentTo : std::string();
+            if (promptText) promptText->SetText(Filled(Localize("LOGININSTAGRAM_UI.CODE_SENT_TO"), "{contact}", sentTo));
+            showLinks(false, std::nullopt, std::nullopt);
+            break;
+        }
+        case SignInStep::Kind::ConfirmationOffer: {
+            ShowMode(Mode::ConfirmationOffer);
+            // What to do goes in the prompt; the error line stays for what went wrong.
+            if (promptText) promptText->SetText(message);
+            message.clear();
+            showLinks(false, step.confirmation ? step.confirmation->email : std::nullopt,
+                      step.confirmation ? step.confirmation->phone : std::nullopt);
+            break;
+        }
+        case SignInStep::Kind::StartAgain:
+            ShowMode(Mode::Password);
+            restartedAfterExpiry_ = true;
+            ClickLoginButton();
+            return;
+        case SignInStep::Kind::SessionEnded:
+            ShowMode(Mode::Password);
+            if (usernameInput) usernameInput->SetText(step.username);
+            if (passwordInput) passwordInput->SetText("");
+            message = Localize("LOGININSTAGRAM_UI.SESSION_ENDED");
+            break;
+    }
+    if (codeInput && mode_ == Mode::Code && !codeRefused) codeInput->SetText("");
+    if (!started_) {
+        startMessage_ = message;
+        return;
+    }
+    ShowLogError(message);
+    // The explanatory block is about the password; the steps block stands in its place.
+    if (groupDataInfo && mode_ != Mode::Password) groupDataInfo->SetActive(false);
+}
 
 void LoginInstagramController::ShowLogError(const std::string& errorMessage) {
     if (groupDataInfo) groupDataInfo->SetActive(errorMessage.empty());
@@ -64,6 +184,16 @@ void LoginInstagramController::ShowLogError(const std::string& errorMessage) {
 }
 
 void LoginInstagramController::ClickLoginButton() {
+    if (mode_ == Mode::Code) {
+        if (!codeInput) return;
+        std::string code = TrimWhitespace(codeInput->GetText());
+        codeInput->SetText(code);
+        if (code.empty()) return;
+        StartStep([this, code] { return IScreenServices::Of(*this).Session().SubmitSignInCode(code); });
+        return;
+    }
+    // After a confirmation in the service's app the same name and password sign in.
+    if (mode_ == Mode::ConfirmationOffer) ShowMode(Mode::Password);
     if (!usernameInput || !passwordInput) return;
     usernameInput->SetText(TrimWhitespace(usernameInput->GetText()));
     passwordInput->SetText(TrimWhitespace(passwordInput->GetText()));
@@ -75,6 +205,28 @@ void LoginInstagramController::ClickLoginButton() {
 host::Routine LoginInstagramController::LogInAfterDelay() {
     co_await host::WaitForSeconds(LOGIN_DELAY_SECONDS);
     IScreenServices::Of(*this).LogIn(usernameInput->GetText(), passwordInput->GetText());
+}
+
+void LoginInstagramController::ClickResendButton() {
+    StartStep([this] { return IScreenServices::Of(*this).Session().ResendSignInCode(); });
+}
+
+void LoginInstagramController::ClickSendEmailButton() {
+    StartStep([this] { return IScreenServices::Of(*this).Session().RequestConfirmationCode(ConfirmationChannel::Email); });
+}
+
+void LoginInstagramController::ClickSendSmsButton() {
+    StartStep([this] { return IScreenServices::Of(*this).Session().RequestConfirmationCode(ConfirmationChannel::Sms); });
+}
+
+void LoginInstagramController::StartStep(std::function<host::Task<void>()> step) {
+    CanvasController::Of(*this).OpenPopUp("LoadingScreenUI");
+    StartRoutine(AfterDelay(std::move(step)));
+}
+
+host::Routine LoginInstagramController::AfterDelay(std::function<host::Task<void>()> step) {
+    co_await host::WaitForSeconds(LOGIN_DELAY_SECONDS);
+    IScreenServices::Of(*this).StartSignInStep(step());
 }
 
 void LoginInstagramController::ShowPassword(host::Image* showPasswordImage) {

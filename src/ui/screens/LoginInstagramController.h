@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "host/scene/Geometry.h"
+#include "session/SessionShell.h"
 #include "ui/shell/CanvasController.h"
 #include "ui/shell/NextBodyBehaviour.h"
 
@@ -35,6 +37,24 @@ public:
     host::InputField* passwordInput = nullptr;
     host::Element* groupDataInfo = nullptr;
     host::Text* errorText = nullptr;
+    // The later steps of a sign-in: the code field with its prompt, the button's label, and the block of links
+    // that ask for a code (a new one by text message, or one by e-mail or SMS for a confirmation).
+    host::InputField* codeInput = nullptr;
+    host::Text* promptText = nullptr;
+    host::Text* loginButtonLabel = nullptr;
+    host::Element* groupSteps = nullptr;
+    host::Element* resendButton = nullptr;
+    host::Element* sendEmailButton = nullptr;
+    host::Element* sendSmsButton = nullptr;
+
+    // What the form asks for.
+    enum class Mode { Password, Code, ConfirmationOffer };
+    Mode CurrentMode() const { return mode_; }
+    // Shows the session's step; called for the form on top when the session waits for the user.
+    void ShowSignInStep(const SignInStep& step);
+    void ClickResendButton();
+    void ClickSendEmailButton();
+    void ClickSendSmsButton();
 
     // An empty message shows the explanatory block; any other hides it and shows the message.
     void ShowLogError(const std::string& errorMessage);
@@ -51,7 +71,18 @@ public:
 
 private:
     host::Routine LogInAfterDelay();
+    host::Routine AfterDelay(std::function<host::Task<void>()> step);
+    void StartStep(std::function<host::Task<void>()> step);
+    void ShowMode(Mode mode);
+    std::string Localize(std::string_view key) const;
     ShellListener logErrors_;
+    BasicShellListener<const SignInStep&> signInSteps_;
+    Mode mode_ = Mode::Password;
+    // Shown when the form starts: a step that opened the form came before its start.
+    std::string startMessage_;
+    // The form signed in again because the two-factor attempt expired; the next code step says so.
+    bool restartedAfterExpiry_ = false;
+    bool started_ = false;
 };
 
 }  // namespace orbilan

@@ -247,19 +247,4 @@ void CanvasController::HandleBackKey() {
 // ---------------------------------------------------------------------------------------------------------
 // Listeners of the screens
 
-void ShellListener::Listen(const host::Behaviour& screen, host::Event<const std::string&>& event,
-                           std::function<void(const std::string&)> handler) {
-    Stop();
-    canvasLife_ = CanvasController::Of(screen).LifeToken();
-    event_ = &event;
-    id_ = event.AddListener([token = screen.LifeToken(), handler = std::move(handler)](const std::string& value) {
-        if (token.lock()) handler(value);
-    });
-}
-
-void ShellListener::Stop() {
-    if (event_ && canvasLife_.lock()) event_->RemoveListener(id_);
-    event_ = nullptr;
-}
-
 }  // namespace orbilan

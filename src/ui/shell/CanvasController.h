@@ -125,21 +125,32 @@ private:
 
 // A screen's handler on one of the shell's events, for as long as the screen lives: it is removed when the
 // screen goes (unless the canvas went first) and never runs for a screen that is gone.
-class ShellListener {
+template <class Arg>
+class BasicShellListener {
 public:
-    ShellListener() = default;
-    ShellListener(const ShellListener&) = delete;
-    ShellListener& operator=(const ShellListener&) = delete;
-    ~ShellListener() { Stop(); }
+    BasicShellListener() = default;
+    BasicShellListener(const BasicShellListener&) = delete;
+    BasicShellListener& operator=(const BasicShellListener&) = delete;
+    ~BasicShellListener() { Stop(); }
 
-    void Listen(const host::Behaviour& screen, host::Event<const std::string&>& event,
-                std::function<void(const std::string&)> handler);
-    void Stop();
+    void Listen(const host::Behaviour& screen, host::Event<Arg>& event, std::function<void(Arg)> handler) {
+        Stop();
+        canvasLife_ = CanvasController::Of(screen).LifeToken();
+        event_ = &event;
+        id_ = event.AddListener([token = screen.LifeToken(), handler = std::move(handler)](Arg value) {
+            if (token.lock()) handler(value);
+        });
+    }
+    void Stop() {
+        if (event_ && canvasLife_.lock()) event_->RemoveListener(id_);
+        event_ = nullptr;
+    }
 
 private:
-    host::Event<const std::string&>* event_ = nullptr;
+    host::Event<Arg>* event_ = nullptr;
     int id_ = 0;
     std::weak_ptr<const void> canvasLife_;
 };
+using ShellListener = BasicShellListener<const std::string&>;
 
 }  // namespace orbilan

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "host/async/Task.h"
 
 namespace host {
 class Component;
@@ -51,6 +54,10 @@ public:
 
     // Starts the sign-in without waiting for it; the session reports back through ISessionShell.
     virtual void LogIn(const std::string& username, const std::string& password) = 0;
+    // The user name of the session kept last, if any (a screen set without a session has none).
+    virtual std::optional<std::string> KeptSessionName() = 0;
+    // Starts one of the session's later sign-in steps (a code, a kept session) the same way.
+    virtual void StartSignInStep(host::Task<void> step) = 0;
     virtual void Logout() = 0;
     // Starts a follower analysis run without waiting for it.
     virtual void FollowersAnalysis() = 0;
