@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "host/async/Start.h"
 #include "host/scene/Element.h"
 #include "host/scene/Text.h"
 #include "host/scene/InputField.h"
@@ -24,7 +25,11 @@ namespace orbilan {
 namespace {
 
 constexpr const char* USAGE = "usage: orbilan run --user NAME [--origin URL] [--data-dir DIR] [--language CODE]\n"
-                              "       (the password: ORBILAN_PASSWORD, or the first line of standard input)\n";
+                              "       (the password: ORBILAN_PASSWORD, or the first line of standard input; asked for\n"
+                              "       only when the account's kept session has ended. A sign-in code: ORBILAN_CODE,\n"
+                              "       or the next line of standard input)\n";
+// Codes typed on a terminal that the service may refuse before the run gives up.
+constexpr int CODE_TRIES = 3;
 // Sign-in and a run against a slow service with its retries take minutes at worst.
 constexpr auto SIGN_IN_LIMIT = std::chrono::minutes(5);
 constexpr auto RUN_LIMIT = std::chrono::minutes(30);
@@ -74,9 +79,11 @@ std::optional<Options> Parse(std::span<const std::string> args, std::ostream& er
     return options;
 }
 
-// The first line of standard input, without echo when a person types it.
+bool Typed(std::istream& in) { return &in == &std::cin && ::isatty(STDIN_FILENO); }
+
+// The next line of standard input, without echo when a person types it.
 std::string ReadPassword(std::istream& in, std::ostream& err) {
-    const bool typed = &in == &std::cin && ::isatty(STDIN_FILENO);
+    const bool typed = Typed(in);
     termios saved{};
     if (typed && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
         err << "Password: " << std::flush;
@@ -92,6 +99,15 @@ std::string ReadPassword(std::istream& in, std::ostream& err) {
     }
     if (!password.empty() && password.back() == '\r') password.pop_back();
     return password;
+}
+
+// A sign-in code: the next line of standard input, asked for with what the form says.
+std::string ReadCode(std::istream& in, std::ostream& err, const std::string& prompt) {
+    if (Typed(in)) err << prompt << ": " << std::flush;
+    std::string code;
+    if (!std::getline(in, code)) return {};
+    if (!code.empty() && code.back() == '\r') code.pop_back();
+    return code;
 }
 
 // Frames in real time until `done`, or false when the limit passes: the real service answers in real time.
@@ -123,16 +139,20 @@ int RunAnalysisCommand(std::span<const std::string> args, std::istream& in, std:
                        bool verbose, const host::EnvLookup& env) {
     std::optional<Options> options = Parse(args, err, env);
     if (!options) return 2;
-    std::string password;
-    if (auto fromEnv = env("ORBILAN_PASSWORD"); fromEnv && !fromEnv->empty()) {
-        password = *fromEnv;
-    } else {
-        password = ReadPassword(in, err);
-    }
-    if (password.empty()) {
-        err << "orbilan run: no password (set ORBILAN_PASSWORD or give it on standard input)\n";
-        return 2;
-    }
+    // The password is read only when it is needed: a kept session signs in without one.
+    std::optional<std::string> password;
+    auto takePassword = [&]() -> std::string {
+        if (!password) {
+            auto fromEnv = env("ORBILAN_PASSWORD");
+            password = fromEnv && !fromEnv->empty() ? *fromEnv : ReadPassword(in, err);
+        }
+        return *password;
+    };
+    const std::optional<std::string> codeFromEnv = [&]() -> std::optional<std::string> {
+        auto code = env("ORBILAN_CODE");
+        if (code && !code->empty()) return code;
+        return std::nullopt;
+    }();
 
     AppOptions app;
     app.headless = true;
@@ -142,8 +162,13 @@ int RunAnalysisCommand(std::span<const std::string> args, std::istream& in, std:
     app.verbose = verbose;
     try {
         OrbilanApp orbilan(app);
+        const bool kept = orbilan.Session().Kept().Find(options->user).has_value();
+        if (!kept && takePassword().empty()) {
+            err << "orbilan run: no password (set ORBILAN_PASSWORD or give it on standard input)\n";
+            return 2;
+        }
         // The form is filled once, as a person would fill it; from then on the password lives in its field only.
-        auto secret = std::make_shared<std::string>(std::move(password));
+        auto secret = std::make_shared<std::string>(kept ? std::string() : takePassword());
         orbilan.GetEngine().AddStage(host::FrameStage::Update, [&orbilan, secret, user = options->user](double) {
             host::Element* top = orbilan.Canvas().GetCurrentNextBodyUI();
             auto* form = top ? top->GetComponent<LoginInstagramController>() : nullptr;
@@ -156,32 +181,101 @@ int RunAnalysisCommand(std::span<const std::string> args, std::istream& in, std:
         auto body = [&] { return NameOf(orbilan.Canvas().GetCurrentBodyUI()); };
         auto top = [&] { return NameOf(orbilan.Canvas().GetCurrentNextBodyUI()); };
         auto popUp = [&] { return NameOf(orbilan.Canvas().GetCurrentPopUp()); };
-
-        if (!StepUntil(orbilan, [&] { return body() == "LoginUI"; }, SIGN_IN_LIMIT) ||
-            !TapPath(orbilan, orbilan.Canvas().GetCurrentBodyUI(), "Actions/LoginButton") ||
-            !StepUntil(orbilan, [&] { return top() == "LoginInstagramUI"; }, SIGN_IN_LIMIT)) {
-            err << "orbilan run: the sign-in form did not open\n";
-            return 1;
-        }
-        for (int i = 0; i < 30; ++i) orbilan.Step();  // the form slides in
-        if (!TapPath(orbilan, orbilan.Canvas().GetCurrentNextBodyUI(), "Content/Form/LoginButton")) {
-            err << "orbilan run: the sign-in form has no button\n";
-            return 1;
-        }
-        auto* form = orbilan.Canvas().GetCurrentNextBodyUI()->GetComponent<LoginInstagramController>();
-        // Signed in: the dashboard. Refused: the form stays with its message. Unreachable: the error pop-up.
-        auto refused = [&] {
-            return top() == "LoginInstagramUI" && popUp().empty() && form && form->errorText &&
-                   !form->errorText->GetText().empty();
+        auto formOnTop = [&]() -> LoginInstagramController* {
+            host::Element* screen = orbilan.Canvas().GetCurrentNextBodyUI();
+            return screen && popUp().empty() ? screen->GetComponent<LoginInstagramController>() : nullptr;
         };
-        if (!StepUntil(orbilan, [&] { return body() == "AnalysisUI" || refused() || popUp() == "ErrorUI"; },
-                       SIGN_IN_LIMIT)) {
-            err << "orbilan run: sign-in did not finish in time\n";
+
+        if (!StepUntil(orbilan, [&] { return body() == "LoginUI"; }, SIGN_IN_LIMIT)) {
+            err << "orbilan run: the sign-in screen did not open\n";
             return 1;
+        }
+        bool submitted = false;
+        if (kept) {
+            host::Start(orbilan.Session().ResumeKeptSession(options->user), [](std::exception_ptr) {});
+            if (!StepUntil(orbilan, [&] { return body() == "AnalysisUI" || formOnTop() || popUp() == "ErrorUI"; },
+                           SIGN_IN_LIMIT)) {
+                err << "orbilan run: sign-in did not finish in time\n";
+                return 1;
+            }
+            // The kept session has ended: the form asks for the password again.
+            if (formOnTop()) {
+                if (takePassword().empty()) {
+                    err << "orbilan run: the kept session of " << options->user
+                        << " has ended and no password was given (set ORBILAN_PASSWORD or give it on standard "
+                           "input)\n";
+                    return 1;
+                }
+                *secret = takePassword();
+            }
+        } else {
+            // Straight to the form: the sign-in screen's button would take the kept session of another account.
+            orbilan.Canvas().PushNextBodyUI("LoginInstagramUI");
+            if (!StepUntil(orbilan, [&] { return top() == "LoginInstagramUI"; }, SIGN_IN_LIMIT)) {
+                err << "orbilan run: the sign-in form did not open\n";
+                return 1;
+            }
+        }
+        if (body() != "AnalysisUI" && popUp() != "ErrorUI") {
+            for (int i = 0; i < 30; ++i) orbilan.Step();  // the form slides in and takes the password
+            if (!TapPath(orbilan, orbilan.Canvas().GetCurrentNextBodyUI(), "Content/Form/LoginButton")) {
+                err << "orbilan run: the sign-in form has no button\n";
+                return 1;
+            }
+            submitted = true;
+        }
+        int codesTried = 0;
+        while (submitted) {
+            // Signed in: the dashboard. Unreachable: the error pop-up. Otherwise the form says what it needs.
+            if (!StepUntil(orbilan, [&] { return body() == "AnalysisUI" || popUp() == "ErrorUI" || formOnTop(); },
+                           SIGN_IN_LIMIT)) {
+                err << "orbilan run: sign-in did not finish in time\n";
+                return 1;
+            }
+            if (body() == "AnalysisUI" || popUp() == "ErrorUI") break;
+            LoginInstagramController* form = formOnTop();
+            if (!form) break;
+            const std::string error = form->errorText ? form->errorText->GetText() : std::string();
+            if (form->CurrentMode() == LoginInstagramController::Mode::ConfirmationOffer) {
+                // The service offers to send a code: a text message where it can, else an e-mail.
+                const bool sms = form->sendSmsButton && form->sendSmsButton->ActiveSelf();
+                if (!TapPath(orbilan, orbilan.Canvas().GetCurrentNextBodyUI(),
+                             sms ? "Content/Steps/SendSms" : "Content/Steps/SendEmail")) {
+                    err << "orbilan run: sign-in failed: " << (form->promptText ? form->promptText->GetText() : "")
+                        << "\n";
+                    return 1;
+                }
+                continue;
+            }
+            if (form->CurrentMode() != LoginInstagramController::Mode::Code) {
+                err << "orbilan run: sign-in failed: " << error << "\n";
+                return 1;
+            }
+            const std::string prompt = form->promptText ? form->promptText->GetText() : std::string("Code");
+            if (codesTried > 0) err << "orbilan run: " << error << "\n";
+            if (codesTried > 0 && codeFromEnv) {
+                err << "orbilan run: sign-in failed: the code in ORBILAN_CODE was refused\n";
+                return 1;
+            }
+            if (codesTried >= CODE_TRIES) {
+                err << "orbilan run: sign-in failed: the code was refused " << codesTried << " times\n";
+                return 1;
+            }
+            const std::string code = codeFromEnv ? *codeFromEnv : ReadCode(in, err, prompt);
+            if (code.empty()) {
+                err << "orbilan run: the sign-in needs a code (" << prompt
+                    << "): set ORBILAN_CODE or type it on standard input\n";
+                return 1;
+            }
+            ++codesTried;
+            form->codeInput->SetText(code);
+            if (!TapPath(orbilan, orbilan.Canvas().GetCurrentNextBodyUI(), "Content/Form/LoginButton")) {
+                err << "orbilan run: the sign-in form has no button\n";
+                return 1;
+            }
         }
         if (body() != "AnalysisUI") {
-            err << "orbilan run: sign-in failed: "
-                << (popUp() == "ErrorUI" ? ErrorPopUpText(orbilan) : form->errorText->GetText()) << "\n";
+            err << "orbilan run: sign-in failed: " << ErrorPopUpText(orbilan) << "\n";
             return 1;
         }
         out << "run: signed in as " << options->user << "; the analysis runs\n" << std::flush;

@@ -85,6 +85,98 @@ TEST_F(RunCommand, FailuresEndWithTheirReason) {
     }
 }
 
+// Everything a run leaves behind, for the canary check: each file of the data folder (the log included).
+std::string EveryFileOf(const fs::path& folder) {
+    std::string all;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) all += host::ReadTextFile(entry.path().string()).value_or("") + "\n";
+    }
+    return all;
+}
+
+class RunWithSignInSteps : public RunCommand {
+protected:
+    // The simulator again, with this scenario.
+    void Serve(sim::Scenario changed) {
+        scenario = std::move(changed);
+        simulator = std::make_unique<sim::Simulator>(scenario);
+        simulator->Start();
+    }
+};
+
+// A daily job signs in once with the password; the next runs take the kept session, and only an ended session
+// needs the password again. The password is kept nowhere: not in the session file, the log or the console.
+TEST_F(RunWithSignInSteps, TheKeptSessionRunsWithoutThePasswordUntilItEnds) {
+    sim::Scenario canary = scenario;
+    canary.password = "canary-Pw-5521";
+    Serve(canary);
+    std::string console;
+    ASSERT_EQ(Run(Args(scenario.me.username), scenario.password + "\n"), 0) << err.str();
+    console += out.str() + err.str();
+
+    const fs::path kept = data.Path() / ("session-" + std::to_string(scenario.me.id) + ".json");
+    ASSERT_TRUE(fs::exists(kept));
+    EXPECT_EQ(fs::status(kept).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    ASSERT_EQ(Run(Args(scenario.me.username), ""), 0) << err.str();
+    console += out.str() + err.str();
+    EXPECT_EQ(simulator->Requests(sim::Endpoint::Login).size(), 1u) << "the second run sent the password";
+
+    simulator->ExpireSessions();
+    EXPECT_EQ(Run(Args(scenario.me.username), ""), 1);
+    EXPECT_THAT(err.str(), HasSubstr("kept session of " + scenario.me.username + " has ended"));
+    console += out.str() + err.str();
+    ASSERT_EQ(Run(Args(scenario.me.username), "", {{"ORBILAN_PASSWORD", scenario.password}}), 0) << err.str();
+    console += out.str() + err.str();
+
+    EXPECT_THAT(console, Not(HasSubstr("canary")));
+    EXPECT_THAT(EveryFileOf(data.Path()), Not(HasSubstr("canary")));
+    EXPECT_THAT(host::ReadTextFile(data.File("orbilan.log")).value_or(""), HasSubstr("Signed in with the kept session"));
+}
+
+TEST_F(RunWithSignInSteps, ATwoFactorCodeComesFromTheEnvironmentOrTheNextLine) {
+    sim::Scenario guarded = scenario;
+    guarded.twoFactor = sim::TwoFactor{.sms = true, .code = "123456"};
+    Serve(guarded);
+    struct Case {
+        const char* name;
+        std::string stdinText;
+        std::map<std::string, std::string> env;
+        int code;
+        const char* says;  // on standard error
+    };
+    const std::string pw = scenario.password;
+    const std::vector<Case> cases = {
+        {"no code", pw + "\n", {}, 1, "the sign-in needs a code (Enter the 6-digit code we sent to the number ending in 12)"},
+        {"wrong code in the environment", pw + "\n", {{"ORBILAN_CODE", "000000"}}, 1, "ORBILAN_CODE was refused"},
+        {"a wrong line, then the right one", pw + "\n000000\n123456\n", {}, 0, "That code is not right"},
+        {"the environment's code", "", {{"ORBILAN_PASSWORD", pw}, {"ORBILAN_CODE", "123456"}}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        // Each case signs in with the password: no session is kept from the one before.
+        simulator->ExpireSessions();
+        EXPECT_EQ(Run(Args(scenario.me.username), c.stdinText, c.env), c.code) << c.name << ": " << err.str();
+        EXPECT_THAT(err.str(), HasSubstr(c.says)) << c.name;
+    }
+}
+
+TEST_F(RunWithSignInSteps, AConfirmationSendsItsCodeBySmsAndTakesIt) {
+    sim::Scenario confirm = scenario;
+    confirm.confirmation = sim::Confirmation{.email = "d***@example.com", .phone = "+34 *** *** *12", .code = "654321"};
+    Serve(confirm);
+    ASSERT_EQ(Run(Args(scenario.me.username), scenario.password + "\n654321\n"), 0) << err.str();
+    const auto challenge = simulator->Requests(sim::Endpoint::Challenge);
+    ASSERT_GE(challenge.size(), 2u);
+    EXPECT_EQ(challenge[1].body, "choice=0");
+
+    sim::Scenario inApp = scenario;
+    inApp.confirmation = sim::Confirmation{};
+    Serve(inApp);
+    fs::remove(data.Path() / ("session-" + std::to_string(scenario.me.id) + ".json"));
+    EXPECT_EQ(Run(Args(scenario.me.username), scenario.password + "\n"), 1);
+    EXPECT_THAT(err.str(), HasSubstr("Instagram wants to confirm it's you."));
+}
+
 // What a person sees on the console of the executable: warnings and errors by default, information lines with
 // --verbose; the log file keeps information lines either way.
 TEST(Console, DefaultAndVerboseLevels) {
