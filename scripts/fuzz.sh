@@ -10,8 +10,8 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then targets=(list_file answers shared_data scenario); fi
 
 bash scripts/install-deps.sh
-unity=OFF
-if [ "${CI:-}" = "true" ]; then unity=ON; fi
+# As scripts/test.sh: unity files only when asked for.
+unity="${ORBILAN_UNITY:-OFF}"
 cmake --preset fuzz -DCMAKE_UNITY_BUILD="$unity" >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 

@@ -7,9 +7,10 @@ preset="${1:-dev}"
 ORBILAN_RERUN="bash scripts/test.sh${*:+ $*}" bash scripts/install-deps.sh
 jobs="$(nproc)"
 werror=OFF
-unity=OFF
-# CI builds from scratch, where unity files pay; a developer's small changes rebuild less without them.
-if [ "${CI:-}" = "true" ]; then werror=ON; unity=ON; fi
+# Unity files (ORBILAN_UNITY=ON) build from scratch faster, but a clash of file-local names between neighbours
+# shows up only there; CI builds as developers do until a check catches such clashes before they land.
+unity="${ORBILAN_UNITY:-OFF}"
+if [ "${CI:-}" = "true" ]; then werror=ON; fi
 cmake --preset "$preset" -DORBILAN_WERROR="$werror" -DCMAKE_UNITY_BUILD="$unity" >/dev/null
 cmake --build --preset "$preset" -j "$jobs"
 ctest --preset "$preset" -j "$jobs"
